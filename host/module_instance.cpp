@@ -1,0 +1,384 @@
+#include "module_instance.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "host_error.h"
+#include "panel_instance.h"
+
+namespace vorla::host {
+
+namespace {
+
+constexpr int32_t kMaxDescribedPins = 4096;
+constexpr size_t kOpcodeBuckets = 64;
+
+// Events the host itself turns into a variable write before the notification.
+constexpr int32_t kListWriteFlag = 0x40000000;
+
+}  // namespace
+
+std::vector<ListEntry> ParseListEntries(const std::string& extra_text)
+{
+    std::vector<ListEntry> entries;
+    size_t start = 0;
+    int32_t position = 0;
+    while (start <= extra_text.size()) {
+        size_t comma = extra_text.find(',', start);
+        if (comma == std::string::npos) comma = extra_text.size();
+        std::string entry = extra_text.substr(start, comma - start);
+        const size_t first = entry.find_first_not_of(' ');
+        entry = first == std::string::npos ? std::string() : entry.substr(first);
+        const size_t equals = entry.find('=');
+        if (equals == std::string::npos) {
+            entries.push_back({entry, position});
+        } else {
+            entries.push_back({entry.substr(0, equals),
+                               static_cast<int32_t>(std::strtol(entry.c_str() + equals + 1, nullptr, 10))});
+        }
+        ++position;
+        start = comma + 1;
+    }
+    return entries;
+}
+
+float DefaultSampleValue(const PinDescription& pin)
+{
+    if (!pin.has_default) return 0.0f;
+    return std::strtof(pin.default_text.c_str(), nullptr) / 10.0f;
+}
+
+ModuleInstance::ModuleInstance(const ModuleLibrary& library, InstanceOptions options)
+    : m_library(library), m_options(options), m_call_counts(kOpcodeBuckets, 0)
+{
+    if (m_options.block_size <= 0)
+        throw HostError("block size must be positive for '" + library.Path() + "'");
+    m_record = static_cast<ModuleRecord*>(
+        library.MakeModule(0, VORLA_MAKE_MODULE, &ModuleInstance::HostCallback, this));
+    if (m_record == nullptr)
+        throw HostError("makeModule of '" + library.Path() + "' created no module object");
+    m_process_entry = m_record->process;
+
+    for (int32_t i = 0;; ++i) {
+        if (i >= kMaxDescribedPins) {
+            Close();
+            throw HostError("module in '" + library.Path() + "' describes more than " +
+                            std::to_string(kMaxDescribedPins) + " pins");
+        }
+        VorlaPinProperties properties{};
+        if (Dispatch(MOD_GET_PIN_PROPERTIES, i, 0, &properties) == 0) break;
+        PinDescription pin;
+        pin.index = i;
+        pin.name = properties.name != nullptr ? properties.name : "";
+        pin.direction = properties.direction;
+        pin.datatype = properties.datatype;
+        pin.has_default = properties.default_value != nullptr;
+        if (pin.has_default) pin.default_text = properties.default_value;
+        pin.has_extra = properties.extra_text != nullptr;
+        if (pin.has_extra) pin.extra_text = properties.extra_text;
+        pin.flags = properties.flags;
+        pin.variable = properties.variable;
+        m_pins.push_back(pin);
+    }
+
+    m_pin_count = m_options.pin_count < 0 ? static_cast<int32_t>(m_pins.size()) : m_options.pin_count;
+    const size_t count = static_cast<size_t>(m_pin_count);
+    m_buffers.resize(count);
+    m_list_values.assign(count, 0);
+    m_input_status.assign(count, STATUS_STILL);
+    m_output_status.assign(count, STATUS_STILL);
+    m_connected.assign(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        // Pins past the described ones repeat the last description.
+        if (m_pins.empty()) break;
+        const PinDescription& pin = m_pins[std::min(i, m_pins.size() - 1)];
+        if (pin.datatype == DT_FSAMPLE) {
+            const float start = pin.direction == DR_IN ? DefaultSampleValue(pin) : 0.0f;
+            m_buffers[i].assign(static_cast<size_t>(m_options.block_size), start);
+        } else if (pin.datatype == DT_LIST && pin.has_default) {
+            m_list_values[i] = static_cast<int16_t>(std::strtol(pin.default_text.c_str(), nullptr, 10));
+        }
+    }
+    m_events.reserve(256);
+    if (m_options.log_calls) m_calls.reserve(4096);
+}
+
+ModuleInstance::~ModuleInstance()
+{
+    if (m_panel != nullptr) m_panel->AttachModule(nullptr);
+    Close();
+}
+
+int32_t ModuleInstance::FindPin(const std::string& name) const
+{
+    for (const PinDescription& pin : m_pins)
+        if (pin.name == name) return pin.index;
+    return -1;
+}
+
+void ModuleInstance::Open()
+{
+    if (m_open || m_closed) return;
+    if (m_options.send_rate_and_size) {
+        Dispatch(MOD_SAMPLE_RATE, 0, 0, nullptr, m_options.sample_rate);
+        Dispatch(MOD_BLOCK_SIZE, 0, m_options.block_size);
+    }
+    BindVariables();
+    for (size_t i = 0; i < m_pins.size() && i < m_list_values.size(); ++i)
+        if (m_pins[i].datatype == DT_LIST && m_pins[i].variable != nullptr)
+            *static_cast<int16_t*>(m_pins[i].variable) = m_list_values[i];
+    Dispatch(MOD_OPEN);
+    m_open = true;
+    if (m_options.announce_inputs) {
+        for (const PinDescription& pin : m_pins)
+            if (pin.direction == DR_IN) SetInputStatus(pin.index, InputStatus(pin.index));
+    }
+}
+
+void ModuleInstance::Close()
+{
+    if (m_closed || m_record == nullptr) return;
+    Dispatch(MOD_CLOSE);
+    m_record = nullptr;
+    m_closed = true;
+    m_open = false;
+}
+
+float* ModuleInstance::Buffer(int32_t pin)
+{
+    if (!ValidPin(pin) || m_buffers[static_cast<size_t>(pin)].empty())
+        throw HostError("pin " + std::to_string(pin) + " of '" + m_library.Path() +
+                        "' has no sample buffer");
+    return m_buffers[static_cast<size_t>(pin)].data();
+}
+
+const float* ModuleInstance::Buffer(int32_t pin) const
+{
+    return const_cast<ModuleInstance*>(this)->Buffer(pin);
+}
+
+void ModuleInstance::SetList(int32_t pin, int16_t value)
+{
+    if (!ValidPin(pin)) throw HostError("no pin " + std::to_string(pin));
+    HostEvent event{};
+    event.time_stamp = static_cast<int32_t>(m_clock);
+    event.kind = EV_PIN_STATUS | kListWriteFlag;
+    event.value = STATUS_CHANGED_ONCE;
+    event.short_value = value;
+    event.data = pin;
+    ScheduleEvent(event);
+}
+
+int16_t ModuleInstance::ListValue(int32_t pin) const { return m_list_values.at(static_cast<size_t>(pin)); }
+
+void ModuleInstance::SetInputStatus(int32_t pin, int32_t status, int64_t clock)
+{
+    if (!ValidPin(pin)) throw HostError("no pin " + std::to_string(pin));
+    m_input_status[static_cast<size_t>(pin)] = status;
+    HostEvent event{};
+    event.time_stamp = static_cast<int32_t>(clock < 0 ? m_clock : clock);
+    event.kind = EV_PIN_STATUS;
+    event.value = status;
+    event.data = pin;
+    ScheduleEvent(event);
+}
+
+void ModuleInstance::SetConnected(int32_t pin, bool connected)
+{
+    if (!ValidPin(pin)) throw HostError("no pin " + std::to_string(pin));
+    m_connected[static_cast<size_t>(pin)] = connected ? 1 : 0;
+}
+
+void ModuleInstance::ScheduleEvent(const HostEvent& event)
+{
+    // Stable: events of one clock keep the order in which they were scheduled.
+    auto at = std::upper_bound(m_events.begin(), m_events.end(), event,
+                               [](const HostEvent& a, const HostEvent& b) { return a.time_stamp < b.time_stamp; });
+    m_events.insert(at, event);
+}
+
+void ModuleInstance::SetClock(int64_t clock)
+{
+    m_clock = clock;
+    m_block_clock = clock;
+}
+
+void ModuleInstance::BindVariables()
+{
+    const size_t described = std::min(m_pins.size(), m_buffers.size());
+    for (size_t i = 0; i < described; ++i) {
+        const PinDescription& pin = m_pins[i];
+        if (pin.datatype == DT_FSAMPLE && pin.variable != nullptr)
+            *static_cast<float**>(pin.variable) = m_buffers[i].data();
+    }
+}
+
+void ModuleInstance::RunBlock(int32_t count)
+{
+    if (!m_open) throw HostError("module of '" + m_library.Path() + "' is not open");
+    if (count < 0 || count > m_options.block_size)
+        throw HostError("block of " + std::to_string(count) + " samples does not fit the buffers of " +
+                        std::to_string(m_options.block_size));
+    m_block_clock = m_clock;
+    BindVariables();
+    int32_t position = 0;
+    while (position < count) {
+        DeliverDueEvents();
+        int32_t end = count;
+        if (!m_events.empty()) {
+            const int64_t next = static_cast<int64_t>(m_events.front().time_stamp) - m_block_clock;
+            if (next > position && next < end) end = static_cast<int32_t>(next);
+        }
+        RunPiece(position, end - position);
+        position = end;
+        m_clock = m_block_clock + position;
+    }
+}
+
+void ModuleInstance::DeliverDueEvents()
+{
+    DeliverPanelMessages();
+    while (!m_events.empty() && m_events.front().time_stamp <= m_clock) {
+        HostEvent event = m_events.front();
+        m_events.erase(m_events.begin());
+        event.time_stamp = static_cast<int32_t>(m_clock);
+        if ((event.kind & kListWriteFlag) != 0) {
+            event.kind &= ~kListWriteFlag;
+            const size_t pin = static_cast<size_t>(event.data);
+            m_list_values[pin] = event.short_value;
+            if (pin < m_pins.size() && m_pins[pin].variable != nullptr)
+                *static_cast<int16_t*>(m_pins[pin].variable) = event.short_value;
+            event.short_value = 0;
+        }
+        DeliverEvent(event);
+    }
+}
+
+void ModuleInstance::DeliverEvent(HostEvent event)
+{
+    if (m_record == nullptr) return;
+    m_clock = event.time_stamp;
+    if (event.kind == EV_PIN_STATUS) m_asleep = false;  // an input status change wakes the module
+    ++m_call_depth;
+    m_record->event_entry(m_record->object, &event);
+    --m_call_depth;
+}
+
+void ModuleInstance::RunPiece(int32_t buffer_offset, int32_t sample_count)
+{
+    if (m_asleep || m_record == nullptr) return;
+    m_clock = m_block_clock + buffer_offset;
+    if (m_process_entry == nullptr) m_process_entry = m_record->process;
+    ++m_call_depth;
+    m_process_entry(m_record->object, buffer_offset, sample_count);
+    --m_call_depth;
+    if (m_sleep_requested) {
+        m_sleep_requested = false;
+        // A module with a streaming input cannot know that it stays quiet: only
+        // one whose inputs are all still is left out of processing.
+        const bool streaming = std::find(m_input_status.begin(), m_input_status.end(),
+                                         STATUS_STREAMING) != m_input_status.end();
+        if (!streaming) m_asleep = true;
+    }
+}
+
+void ModuleInstance::ProcessRaw(int32_t buffer_offset, int32_t sample_count)
+{
+    if (m_record == nullptr) return;
+    BindVariables();
+    const bool was_asleep = m_asleep;
+    m_asleep = false;
+    RunPiece(buffer_offset, sample_count);
+    m_asleep = m_asleep || was_asleep;
+    m_clock = m_block_clock + buffer_offset + sample_count;
+}
+
+intptr_t ModuleInstance::Dispatch(int32_t opcode, int32_t index, int32_t value, void* ptr, float opt)
+{
+    if (m_record == nullptr) return 0;
+    ++m_call_depth;
+    const intptr_t result = m_record->dispatcher(m_record, opcode, index, value, ptr, opt);
+    --m_call_depth;
+    return result;
+}
+
+int64_t ModuleInstance::CallCount(int32_t opcode) const
+{
+    if (opcode < 0 || static_cast<size_t>(opcode) >= m_call_counts.size()) return 0;
+    return m_call_counts[static_cast<size_t>(opcode)];
+}
+
+void ModuleInstance::PostPanelMessage(int32_t tag, const void* data, int32_t length)
+{
+    if (m_call_depth == 0) {
+        Dispatch(MOD_PANEL_MESSAGE, length, tag, const_cast<void*>(data));
+        return;
+    }
+    PanelMessage message{tag, {}};
+    if (data != nullptr && length > 0) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        message.bytes.assign(bytes, bytes + length);
+    }
+    m_panel_messages.push_back(std::move(message));
+}
+
+void ModuleInstance::DeliverPanelMessages()
+{
+    while (!m_panel_messages.empty()) {
+        PanelMessage message = std::move(m_panel_messages.front());
+        m_panel_messages.pop_front();
+        Dispatch(MOD_PANEL_MESSAGE, static_cast<int32_t>(message.bytes.size()), message.tag,
+                 message.bytes.empty() ? nullptr : message.bytes.data());
+    }
+}
+
+intptr_t VORLA_CDECL ModuleInstance::HostCallback(void* record, int32_t opcode, int32_t index,
+                                                  int32_t value, void* ptr, float)
+{
+    if (record == nullptr) return 0;
+    auto* instance = static_cast<ModuleInstance*>(static_cast<ModuleRecord*>(record)->host_value);
+    if (instance == nullptr) return 0;
+    return instance->OnHostCall(opcode, index, value, ptr);
+}
+
+intptr_t ModuleInstance::OnHostCall(int32_t opcode, int32_t index, int32_t value, void* ptr)
+{
+    if (opcode >= 0 && static_cast<size_t>(opcode) < m_call_counts.size())
+        ++m_call_counts[static_cast<size_t>(opcode)];
+    if (m_options.log_calls)
+        m_calls.push_back({opcode, index, value, reinterpret_cast<intptr_t>(ptr), m_clock});
+
+    switch (opcode) {
+    case HOST_PIN_STATUS:
+        if (ValidPin(index)) {
+            m_output_status[static_cast<size_t>(index)] = value;
+            if (on_output_status) on_output_status(index, value, reinterpret_cast<intptr_t>(ptr));
+        }
+        return 0;
+    case HOST_IS_PIN_CONNECTED:
+        return ValidPin(index) ? m_connected[static_cast<size_t>(index)] : 0;
+    case HOST_GET_SAMPLE_CLOCK:
+        return static_cast<intptr_t>(static_cast<int32_t>(m_clock));
+    case HOST_GET_PIN_BUFFER:
+        if (!ValidPin(index) || m_buffers[static_cast<size_t>(index)].empty()) return 0;
+        return reinterpret_cast<intptr_t>(m_buffers[static_cast<size_t>(index)].data());
+    case HOST_GET_BUFFER_CLOCK:
+        return static_cast<intptr_t>(static_cast<int32_t>(m_block_clock));
+    case HOST_SLEEP:
+        m_sleep_requested = true;
+        return 0;
+    case HOST_GET_PIN_COUNT:
+        return m_pin_count;
+    case HOST_TO_PANEL:
+        if (m_panel != nullptr) m_panel->DeliverModuleMessage(value, index, ptr);
+        return 0;
+    case HOST_PROCESS_CHANGED:
+        if (m_record != nullptr) m_process_entry = m_record->process;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace vorla::host

@@ -1,0 +1,193 @@
+// ModuleInstance: one module object driven exactly as the host application
+// drives it.
+//
+// Construction: makeModule(0, 1), then the pin descriptions until the module
+// answers 0. Open(): sample rate, block size, pin buffers bound, MOD_OPEN. Then
+// RunBlock() processes blocks, splitting each around the events due inside it
+// (pin status changes, list changes, panel messages), keeping the sample clock
+// and honouring sleep. The destructor closes the object.
+//
+// Threading: one instance is used from one thread at a time, like the module.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "module_library.h"
+#include "vorla_abi.h"
+
+namespace vorla::host {
+
+class PanelInstance;
+
+// One pin as the module described it.
+struct PinDescription {
+    int32_t index = 0;
+    std::string name;
+    int32_t direction = DR_IN;
+    int32_t datatype = DT_FSAMPLE;
+    bool has_default = false;
+    std::string default_text;
+    bool has_extra = false;
+    std::string extra_text;
+    int32_t flags = 0;
+    void* variable = nullptr;  // the module variable bound to the pin, or null
+};
+
+// One call the module made into the host callback.
+struct HostCall {
+    int32_t opcode;
+    int32_t index;
+    int32_t value;
+    intptr_t ptr;
+    int64_t clock;  // the host's sample clock when the call was made
+};
+
+struct InstanceOptions {
+    float sample_rate = 44100.0f;
+    int32_t block_size = 1024;
+    // Pins the host holds for the object; a negative value means as many as
+    // the module described (the host may hold more for a repeatable last pin).
+    int32_t pin_count = -1;
+    // Keep a log of every host call (tests); off for long renders.
+    bool log_calls = false;
+    // Send MOD_SAMPLE_RATE and MOD_BLOCK_SIZE before MOD_OPEN.
+    bool send_rate_and_size = true;
+    // After MOD_OPEN, tell the module the status of every input (EV_PIN_STATUS at
+    // the clock of open), as a host does when a patch starts.
+    bool announce_inputs = true;
+};
+
+// The entries of a list pin's text: "a,b,c" or "2=2,4=4".
+struct ListEntry {
+    std::string text;
+    int32_t value;
+};
+std::vector<ListEntry> ParseListEntries(const std::string& extra_text);
+// A float input's starting sample from its default text ("10" is 1.0).
+float DefaultSampleValue(const PinDescription& pin);
+
+class ModuleInstance {
+public:
+    ModuleInstance(const ModuleLibrary& library, InstanceOptions options = {});
+    ~ModuleInstance();
+    ModuleInstance(const ModuleInstance&) = delete;
+    ModuleInstance& operator=(const ModuleInstance&) = delete;
+
+    const ModuleLibrary& Library() const { return m_library; }
+    const std::vector<PinDescription>& Pins() const { return m_pins; }
+    // The index of the pin called `name`, or -1.
+    int32_t FindPin(const std::string& name) const;
+    ModuleRecord* Record() const { return m_record; }
+    const InstanceOptions& Options() const { return m_options; }
+
+    // Sends the rate and block size, makes the buffers and sends MOD_OPEN.
+    void Open();
+    bool IsOpen() const { return m_open; }
+    // Sends MOD_CLOSE; the instance can do nothing more afterwards.
+    void Close();
+
+    // The host-owned sample buffer of an audio pin (block_size floats).
+    float* Buffer(int32_t pin);
+    const float* Buffer(int32_t pin) const;
+
+    // Writes a list pin's value and tells the module (EV_PIN_STATUS,
+    // STATUS_CHANGED_ONCE) at the current clock.
+    void SetList(int32_t pin, int16_t value);
+    int16_t ListValue(int32_t pin) const;
+    // Sets an input's status as the host knows it and tells the module at `clock`
+    // (the current clock when negative).
+    void SetInputStatus(int32_t pin, int32_t status, int64_t clock = -1);
+    int32_t InputStatus(int32_t pin) const { return m_input_status.at(static_cast<size_t>(pin)); }
+    // Whether HOST_IS_PIN_CONNECTED answers true for a pin.
+    void SetConnected(int32_t pin, bool connected);
+    // Schedules any event; it is delivered when the clock reaches its time stamp
+    // (a time stamp already past is delivered at the current clock).
+    void ScheduleEvent(const HostEvent& event);
+
+    // Processes `count` samples (at most block_size) as one block: buffers hold
+    // the block from element 0, the block is split around its events, and a
+    // sleeping module is not processed.
+    void RunBlock(int32_t count);
+    // Delivers the events due at the current clock, as the host does between
+    // process calls.
+    void DeliverDueEvents();
+    // One raw process call through the record's process entry, with the host's
+    // clock set to block start + buffer_offset for its duration. No events.
+    void ProcessRaw(int32_t buffer_offset, int32_t sample_count);
+    // Raw dispatcher call.
+    intptr_t Dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, void* ptr = nullptr,
+                      float opt = 0.0f);
+    // Raw event delivery with the clock at the event's time stamp.
+    void DeliverEvent(HostEvent event);
+
+    int64_t Clock() const { return m_clock; }
+    int64_t BlockClock() const { return m_block_clock; }
+    // Moves the clock (and the buffers' clock) without processing.
+    void SetClock(int64_t clock);
+
+    bool Asleep() const { return m_asleep; }
+    int32_t OutputStatus(int32_t pin) const { return m_output_status.at(static_cast<size_t>(pin)); }
+    // The process entry the host calls, as last announced by HOST_PROCESS_CHANGED.
+    VorlaProcessEntry ProcessEntry() const { return m_process_entry; }
+
+    // Host-call bookkeeping.
+    const std::vector<HostCall>& Calls() const { return m_calls; }
+    void ClearCalls() { m_calls.clear(); }
+    int64_t CallCount(int32_t opcode) const;
+
+    // Called when the module reports an output status (pin, status, clock).
+    std::function<void(int32_t, int32_t, int64_t)> on_output_status;
+
+    // The panel that receives HOST_TO_PANEL messages, and whose messages come back.
+    void AttachPanel(PanelInstance* panel) { m_panel = panel; }
+    // A message from the panel: delivered at once when no call into the module is
+    // running, else between process calls.
+    void PostPanelMessage(int32_t tag, const void* data, int32_t length);
+
+    // The host callback the instance gives to makeModule.
+    static intptr_t VORLA_CDECL HostCallback(void* record, int32_t opcode, int32_t index,
+                                             int32_t value, void* ptr, float opt);
+
+private:
+    struct PanelMessage {
+        int32_t tag;
+        std::vector<uint8_t> bytes;
+    };
+
+    intptr_t OnHostCall(int32_t opcode, int32_t index, int32_t value, void* ptr);
+    void BindVariables();
+    void RunPiece(int32_t buffer_offset, int32_t sample_count);
+    void DeliverPanelMessages();
+    bool ValidPin(int32_t pin) const { return pin >= 0 && pin < static_cast<int32_t>(m_buffers.size()); }
+
+    const ModuleLibrary& m_library;
+    InstanceOptions m_options;
+    ModuleRecord* m_record = nullptr;
+    std::vector<PinDescription> m_pins;
+    int32_t m_pin_count = 0;
+    std::vector<std::vector<float>> m_buffers;
+    std::vector<int16_t> m_list_values;
+    std::vector<int32_t> m_input_status;
+    std::vector<int32_t> m_output_status;
+    std::vector<uint8_t> m_connected;
+    std::vector<HostEvent> m_events;  // sorted by time stamp
+    std::deque<PanelMessage> m_panel_messages;
+    std::vector<HostCall> m_calls;
+    std::vector<int64_t> m_call_counts;
+    VorlaProcessEntry m_process_entry = nullptr;
+    PanelInstance* m_panel = nullptr;
+    int64_t m_clock = 0;
+    int64_t m_block_clock = 0;
+    int32_t m_call_depth = 0;
+    bool m_open = false;
+    bool m_closed = false;
+    bool m_asleep = false;
+    bool m_sleep_requested = false;
+};
+
+}  // namespace vorla::host

@@ -1,0 +1,76 @@
+#include "module.h"
+
+#include <new>
+
+#include "vorlapin.h"
+
+namespace ovenda {
+
+namespace {
+
+struct PinText {
+    const char* name;
+    int32_t direction;
+    const char* default_value;
+};
+
+constexpr PinText kPins[kPinCount] = {
+    {"gate", DR_IN, "0"}, {"a", DR_IN, "0"},    {"d", DR_IN, "6.6"},    {"s", DR_IN, "0"},
+    {"r", DR_IN, "0"},    {"amp", DR_IN, "10"}, {"out", DR_OUT, nullptr},
+};
+
+}  // namespace
+
+Module::Module(VorlaHostCallback callback, void* host_value) : VorlaModule_base(callback, host_value) {}
+
+Module::~Module() = default;
+
+bool Module::GetPinProperties(int32_t index, VorlaPinProperties* properties)
+{
+    float** const variables[kPinCount] = {&m_in_gate,    &m_in_attack, &m_in_decay, &m_in_sustain,
+                                          &m_in_release, &m_in_amp,    &m_out};
+    if (index < 0 || index >= kPinCount) return false;
+    properties->variable = variables[index];
+    properties->direction = kPins[index].direction;
+    properties->datatype = DT_FSAMPLE;
+    properties->name = kPins[index].name;
+    properties->default_value = kPins[index].default_value;
+    return true;
+}
+
+void Module::Open()
+{
+    VorlaModule_base::Open();
+    SetProcess(ProcessOf<&Module::EnvelopeProcess>());
+    m_sample_rate = SampleRate();
+    m_time_scale = 101.59366732596477 / m_sample_rate;
+    m_stage = kIdle;
+    m_prev_stage = kAttackStage;
+    m_level = 0.0;
+    m_attack_factor = m_decay_factor = m_sustain = m_release_factor = 0.0;
+    m_poll_countdown = 0;
+    m_last_gate = 0.0f;
+    m_last_attack = m_last_decay = m_last_sustain = m_last_release = -97.0f;
+    m_inputs_read = false;
+    GetPin(kOut)->TransmitStatus(SampleClock(), STATUS_STREAMING);
+}
+
+void Module::OnPinStatus(VorlaPin*)
+{
+    GetPin(kOut)->TransmitStatus(SampleClock(), STATUS_STREAMING);
+    SetProcess(ProcessOf<&Module::EnvelopeProcess>());
+}
+
+}  // namespace ovenda
+
+const VorlaModuleDescription kVorlaModuleDescription = {
+    "ovenda", "zn ovenda", "ovenda by the Vorla module team\n2026-12-12\n\n",
+    static_cast<int32_t>(0x0F000051u), false, 0, 0,
+};
+
+VorlaModule_base* VorlaCreateModule(VorlaHostCallback callback, void* host_value)
+{
+    return new (std::nothrow) ovenda::Module(callback, host_value);
+}
+
+GuiRecord* VorlaCreatePanel(VorlaHostCallback, void*) { return nullptr; }
