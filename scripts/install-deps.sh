@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the distribution packages the build and the tests need, when missing.
+# Usage: scripts/install-deps.sh [native|win32|all]   (default: all)
+set -euo pipefail
+
+what=${1:-all}
+native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev libsndfile1-dev
+        nlohmann-json3-dev)
+win32=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)
+
+wanted=()
+case "$what" in
+  native) wanted=("${native[@]}") ;;
+  win32) wanted=("${win32[@]}") ;;
+  all) wanted=("${native[@]}" "${win32[@]}") ;;
+  *) echo "usage: $0 [native|win32|all]" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+echo "installing: ${missing[*]}" >&2
+for package in "${missing[@]}"; do
+  case "$package" in
+    *:i386) dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386 ;;
+  esac
+done
+$sudo apt-get update -q >/dev/null
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
