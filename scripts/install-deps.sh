@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # Installs the distribution packages the build and the tests need, when missing.
-# Usage: scripts/install-deps.sh [native|win32|all]   (default: all)
+# Usage: scripts/install-deps.sh [native|win32|fuzz|all]...   (default: all)
 set -euo pipefail
 
-what=${1:-all}
 native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev libsndfile1-dev
         nlohmann-json3-dev)
 win32=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)
+# The fuzzers: clang with libFuzzer and the sanitizer runtimes.
+fuzz=(clang libclang-rt-14-dev)
 
 wanted=()
-case "$what" in
-  native) wanted=("${native[@]}") ;;
-  win32) wanted=("${win32[@]}") ;;
-  all) wanted=("${native[@]}" "${win32[@]}") ;;
-  *) echo "usage: $0 [native|win32|all]" >&2; exit 2 ;;
-esac
+for what in "${@:-all}"; do
+  case "$what" in
+    native) wanted+=("${native[@]}") ;;
+    win32) wanted+=("${win32[@]}") ;;
+    fuzz) wanted+=("${fuzz[@]}") ;;
+    all) wanted+=("${native[@]}" "${win32[@]}" "${fuzz[@]}") ;;
+    *) echo "usage: $0 [native|win32|fuzz|all]..." >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${wanted[@]}"; do
