@@ -43,7 +43,17 @@ void Module::TimeToPitchProcess(int32_t buffer_offset, int32_t sample_count)
     const float* const in = m_input + buffer_offset;
     float* const out = m_output + buffer_offset;
     if (m_input_status == STATUS_STREAMING) {
-        for (int32_t i = 0; i < sample_count; ++i) out[i] = Conversion::Convert(in[i]);
+        int32_t i = 0;
+        // Four samples at a time, all read before any is written, so that the
+        // compiler may convert them side by side.
+        for (; i + 4 <= sample_count; i += 4) {
+            const float x0 = in[i], x1 = in[i + 1], x2 = in[i + 2], x3 = in[i + 3];
+            out[i] = Conversion::Convert(x0);
+            out[i + 1] = Conversion::Convert(x1);
+            out[i + 2] = Conversion::Convert(x2);
+            out[i + 3] = Conversion::Convert(x3);
+        }
+        for (; i < sample_count; ++i) out[i] = Conversion::Convert(in[i]);
     } else {
         const float pitch = Conversion::Convert(in[0]);
         for (int32_t i = 0; i < sample_count; ++i) out[i] = pitch;

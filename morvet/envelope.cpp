@@ -38,7 +38,7 @@ void Module::OnRisingEdge(float ca, float cd)
         if (!std::isfinite(m_level)) m_level = 0.0;
     }
     m_stage = kAttackStage;
-    m_gate_high = 1;
+    m_gate_high = true;
     // Modes 2 and 3 stretch the step so that every attack takes the same time.
     m_attack_span = (m_mode >> 1) != 0 ? 1.0 - m_level : 1.0;
     m_poll_countdown = 0;
@@ -75,7 +75,7 @@ void Module::OnFallingEdge(float ca, float cd)
         m_stage = kIdle;
         m_level = 0.0;
     }
-    m_gate_high = 0;
+    m_gate_high = false;
     m_poll_countdown = 0;
 }
 
@@ -100,69 +100,94 @@ void Module::ReadInputs(float a, float d, float s, float r)
     m_poll_countdown = 4;
 }
 
-float Module::StageSample(float ca, float cd, float amp)
+void Module::RunSamples(int32_t buffer_offset, int32_t sample_count)
 {
-    switch (m_stage) {
-    case kAttackStage:
-        m_level += m_attack_rate * m_attack_span;
-        if (m_level >= 1.0) {
-            m_level = 1.0;
-            m_stage = kDecayStage;
-            return amp;
+    // The curves are read once per call, at its first sample.
+    const float ca = m_in_curve_attack[buffer_offset];
+    const float cd = m_in_curve_decay[buffer_offset];
+    const float* const gate = m_in_gate;
+    const float* const amp = m_in_amp;
+    float* const out = m_out;
+    // The running state stays in locals through the loop; it goes through the
+    // members only around the rare gate edges.
+    double level = m_level;
+    uint16_t stage = m_stage;
+    int16_t poll = m_poll_countdown;
+    bool high = m_gate_high;
+
+    for (int32_t i = buffer_offset, end = buffer_offset + sample_count; i < end; ++i) {
+        if ((gate[i] > 0.0f) != high) {
+            m_level = level;
+            m_stage = stage;
+            if (high)
+                OnFallingEdge(ca, cd);
+            else
+                OnRisingEdge(ca, cd);
+            level = m_level;
+            stage = m_stage;
+            high = m_gate_high;
+            poll = m_poll_countdown;
         }
-        return static_cast<float>(CurveShape(m_level, ca) * amp);
-    case kDecayStage:
-        m_level -= m_decay_rate;
-        if (!(m_level > m_sustain)) {
-            m_level = m_sustain;
-            m_stage = kSustainStage;
+        if (poll == 0) {
+            ReadInputs(m_in_attack[i], m_in_decay[i], m_in_sustain[i], m_in_release[i]);
+            poll = m_poll_countdown;
         }
-        return static_cast<float>(CurveShape(m_level, cd) * amp);
-    case kSustainStage:
-        m_level = m_sustain;
-        return static_cast<float>(CurveShape(m_level, cd) * amp);
-    case kReleaseStart:
-        if (!(m_level >= kRestLevel)) {
-            m_stage = kIdle;
-            m_level = 0.0;
-        } else {
-            m_stage = kReleaseStage;
+        --poll;
+
+        const double gain = amp[i];
+        switch (stage) {
+        case kAttackStage:
+            level += m_attack_rate * m_attack_span;
+            if (level >= 1.0) {
+                level = 1.0;
+                stage = kDecayStage;
+                out[i] = amp[i];
+            } else {
+                out[i] = static_cast<float>(CurveShape(level, ca) * gain);
+            }
+            break;
+        case kDecayStage:
+            level -= m_decay_rate;
+            if (!(level > m_sustain)) {
+                level = m_sustain;
+                stage = kSustainStage;
+            }
+            out[i] = static_cast<float>(CurveShape(level, cd) * gain);
+            break;
+        case kSustainStage:
+            level = m_sustain;
+            out[i] = static_cast<float>(CurveShape(level, cd) * gain);
+            break;
+        case kReleaseStart:
+            if (!(level >= kRestLevel)) {
+                stage = kIdle;
+                level = 0.0;
+            } else {
+                stage = kReleaseStage;
+            }
+            [[fallthrough]];
+        case kReleaseStage:
+            level -= m_release_rate;
+            if (!(level >= kRestLevel)) {
+                stage = kIdle;
+                level = 0.0;
+            }
+            out[i] = static_cast<float>(CurveShape(level, cd) * gain);
+            break;
+        default:
+            out[i] = 0.0f;
+            break;
         }
-        [[fallthrough]];
-    case kReleaseStage:
-        m_level -= m_release_rate;
-        if (!(m_level >= kRestLevel)) {
-            m_stage = kIdle;
-            m_level = 0.0;
-        }
-        return static_cast<float>(CurveShape(m_level, cd) * amp);
-    default:
-        return 0.0f;
     }
+
+    m_level = level;
+    m_stage = stage;
+    m_poll_countdown = poll;
 }
 
 void Module::EnvelopeProcess(int32_t buffer_offset, int32_t sample_count)
 {
-    if (sample_count > 0) {
-        // The curves are read once per call, at its first sample.
-        const float ca = m_in_curve_attack[buffer_offset];
-        const float cd = m_in_curve_decay[buffer_offset];
-        const float* const gate = m_in_gate;
-        const float* const amp = m_in_amp;
-        float* const out = m_out;
-
-        for (int32_t i = buffer_offset, end = buffer_offset + sample_count; i < end; ++i) {
-            if (gate[i] > 0.0f) {
-                if (m_gate_high == 0) OnRisingEdge(ca, cd);
-            } else if (m_gate_high != 0) {
-                OnFallingEdge(ca, cd);
-            }
-            if (m_poll_countdown == 0)
-                ReadInputs(m_in_attack[i], m_in_decay[i], m_in_sustain[i], m_in_release[i]);
-            --m_poll_countdown;
-            out[i] = StageSample(ca, cd, amp[i]);
-        }
-    }
+    if (sample_count > 0) RunSamples(buffer_offset, sample_count);
 
     if (m_stage == kIdle && m_prev_stage == kIdle && (m_mode & 1) != 0) {
         GetPin(kOut)->TransmitStatus(SampleClock(), STATUS_CHANGED_ONCE);

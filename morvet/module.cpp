@@ -66,7 +66,7 @@ void Module::Open()
     m_attack_span = 1.0;
     m_curve_scratch = 0.0f;
     m_poll_countdown = 0;
-    m_gate_high = 0;
+    m_gate_high = false;
     m_last_attack = m_last_decay = m_last_sustain = m_last_release = -97.0f;
     GetPin(kOut)->TransmitStatus(SampleClock(), STATUS_STREAMING);
 }

@@ -55,8 +55,8 @@ private:
     void OnRisingEdge(float ca, float cd);
     void OnFallingEdge(float ca, float cd);
     void ReadInputs(float a, float d, float s, float r);
-    // Advances the current stage by one sample and answers the output.
-    float StageSample(float ca, float cd, float amp);
+    // The sample loop of a call with at least one sample.
+    void RunSamples(int32_t buffer_offset, int32_t sample_count);
 
     float* m_in_gate = nullptr;
     float* m_in_attack = nullptr;
@@ -80,7 +80,7 @@ private:
     double m_attack_span = 1.0;
     float m_curve_scratch = 0.0f;
     int16_t m_poll_countdown = 0;
-    uint8_t m_gate_high = 0;
+    bool m_gate_high = false;
     float m_last_attack = -97.0f;
     float m_last_decay = -97.0f;
     float m_last_sustain = -97.0f;
