@@ -11,23 +11,28 @@
 namespace vimbel {
 
 template <class C>
-void RunContour(LfoState& s, const LfoBuffers& io, int32_t buffer_offset, int32_t sample_count)
+void RunContour(LfoState& state, const LfoBuffers& io, int32_t buffer_offset, int32_t sample_count)
 {
+    // The loop works on a copy that no call can reach, so the compiler may keep
+    // the phase and the loop's own state in registers across samples.
+    LfoState s = state;
+    float last_sync = s.m_last_sync;
+    int32_t countdown = s.m_poll_countdown;
     const int32_t end = buffer_offset + sample_count;
     for (int32_t i = buffer_offset; i < end; ++i) {
         const float sync = io.sync[i];
         const float phase_input = io.phase[i];
-        if (sync > 0.0f && s.m_last_sync <= 0.0f) {
+        if (sync > 0.0f && last_sync <= 0.0f) {
             s.m_increment = RateIncrement(s.m_rate_scale, io.rate[i]);
             SetMod(s, io.mod[i]);
             if constexpr (C::kSyncScales) SetRiseFallScales(s);
-            s.m_poll_countdown = kPollInterval;
+            countdown = kPollInterval;
             s.m_phase = phase_input;
             C::SyncReset(s, phase_input);
         }
-        s.m_last_sync = sync;
+        last_sync = sync;
 
-        if (s.m_poll_countdown == 0) {
+        if (countdown == 0) {
             const float rate = io.rate[i];
             if (rate != s.m_last_rate) {
                 s.m_increment = RateIncrement(s.m_rate_scale, rate);
@@ -39,9 +44,9 @@ void RunContour(LfoState& s, const LfoBuffers& io, int32_t buffer_offset, int32_
                 C::OnModRead(s);
                 s.m_last_mod = mod;
             }
-            s.m_poll_countdown = kPollInterval;
+            countdown = kPollInterval;
         }
-        --s.m_poll_countdown;
+        --countdown;
 
         if constexpr (C::kSilent) {
             io.out[i] = 0.0f;
@@ -50,6 +55,9 @@ void RunContour(LfoState& s, const LfoBuffers& io, int32_t buffer_offset, int32_
             io.out[i] = static_cast<float>(y * static_cast<double>(io.amt[i]));
         }
     }
+    s.m_last_sync = last_sync;
+    s.m_poll_countdown = static_cast<int16_t>(countdown);
+    state = s;
 }
 
 template <class C>
