@@ -99,6 +99,25 @@ TEST(VimbelPhaseContours, PulseWidthFollowsMod)
     for (float y : wide.RunSynced(300)) EXPECT_EQ(y, 0.7f);
 }
 
+TEST(VimbelPhaseContours, OnlyAContourChangeReducesThePhaseBetweenCalls)
+{
+    // After sample 128 the phase is 1 + 1/128; contour 12 at m = 0 pulses on the
+    // next sample only if the phase is still above 1 then.
+    const auto next_after = [](bool change_contour) {
+        Lfo lfo;
+        lfo.Select(change_contour ? 0 : 12);
+        lfo.Set(kMod, 0.0f);
+        lfo.RunSynced(129);
+        if (change_contour)
+            lfo.Select(12);
+        else
+            lfo.Host().SetInputStatus(kMod, STATUS_CHANGED_ONCE);
+        return lfo.Run(1)[0];
+    };
+    EXPECT_EQ(next_after(false), 1.0f);
+    EXPECT_EQ(next_after(true), 0.0f);
+}
+
 TEST(VimbelPhaseContours, StaircaseLevelsFollowMod)
 {
     // Distinct levels in samples [from, to) of the cycle after a sync edge.

@@ -159,6 +159,23 @@ TEST(VimbelRandomContours, DecayFallsGeometricallyToExactZero)
     for (float y : lfo.Run(2000)) EXPECT_EQ(y, 0.0f);
 }
 
+TEST(VimbelRandomContours, DecayFromOpenStartsAtItsOpeningLevel)
+{
+    // A host that sets the contour without a status event: no re-initialisation,
+    // so the envelope starts from 1.001 with the factor read on the first sample.
+    vorla::host::InstanceOptions options = Options();
+    options.announce_inputs = false;
+    vorla::host::ModuleInstance module(Library(), options);
+    module.Open();
+    *static_cast<int16_t*>(module.Pins()[kContour].variable) = 35;
+    for (int32_t pin = kSync; pin <= kAmt; ++pin)
+        for (int32_t i = 0; i < 4; ++i) module.Buffer(pin)[i] = pin == kRate ? kRate128 : pin == kAmt ? 1.0f : 0.0f;
+    module.RunBlock(4);
+    const double decay = std::pow(0.01, std::pow(0.125, -2.5) / kSampleRate);  // mod 0
+    EXPECT_EQ(module.Buffer(kOut)[0], static_cast<float>(1.001 * decay));
+    EXPECT_EQ(module.Buffer(kOut)[1], static_cast<float>(1.001 * decay * decay));
+}
+
 TEST(VimbelRandomContours, DecayDrawsOncePerCrossedCycle)
 {
     // 110 Hz sample rate, rate 0.5: four cycles per sample. Sample 1 crosses
