@@ -5,7 +5,10 @@
 //
 // Defaults: out/vimbel-contours.png (relative to the current folder) and the
 // built library. Each panel shows the output after a sync edge with phase input
-// 0: two cycles of the rate for the shapes, eight for the random contours.
+// 0 (a few samples after the contour was selected, so that mod has been read):
+// two cycles of the rate for the shapes, sixteen for the random contours. The
+// decaying envelope (35), whose decay is set in seconds, is drawn at a low
+// sample rate so that the panel spans about 136 ms.
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -32,8 +35,6 @@ constexpr int32_t kColumns = 8;
 constexpr int32_t kMargin = 8;
 constexpr int32_t kLegendHeight = 20;
 constexpr int32_t kSamples = 2 * kPanelWidth;
-// At this rate and a rate input of 0.5 one cycle lasts kPanelWidth samples.
-constexpr float kSampleRate = 440.0f * kPanelWidth;
 constexpr double kRange = 1.75;  // the panel spans -kRange to +kRange
 
 constexpr float kMods[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
@@ -45,17 +46,21 @@ bool IsRandom(int contour) { return (contour >= 13 && contour <= 16) || (contour
 std::vector<float> Render(const ModuleLibrary& library, int contour, float mod)
 {
     vorla::host::InstanceOptions options;
-    options.sample_rate = kSampleRate;
+    options.sample_rate = contour == 35 ? 3520.0f : 105600.0f;
     options.block_size = kSamples;
     ModuleInstance module(library, options);
     module.Open();
     module.SetList(5, static_cast<int16_t>(contour));
-    const float cycles = IsRandom(contour) ? 8.0f : 2.0f;
-    const float rate = 0.5f + 0.1f * std::log2(cycles / 2.0f);
+    const double cycles = contour == 35 ? 12.0 : IsRandom(contour) ? 16.0 : 2.0;
+    // The rate input whose frequency, 440 * 2^(10 * rate - 5) Hz, fits `cycles` into the panel.
+    const double hertz = cycles / kSamples * options.sample_rate;
+    const auto rate = static_cast<float>((5.0 + std::log2(hertz / 440.0)) / 10.0);
     float* buffers[] = {module.Buffer(0), module.Buffer(1), module.Buffer(2), module.Buffer(3), module.Buffer(4)};
-    const float values[] = {1.0f, rate, 0.0f, mod, 1.0f};
+    const float values[] = {0.0f, rate, 0.0f, mod, 1.0f};
     for (int pin = 0; pin < 5; ++pin)
         for (int i = 0; i < kSamples; ++i) buffers[pin][i] = values[pin];
+    module.RunBlock(8);
+    for (int i = 0; i < kSamples; ++i) buffers[0][i] = 1.0f;
     module.RunBlock(kSamples);
     const float* out = module.Buffer(6);
     return std::vector<float>(out, out + kSamples);
