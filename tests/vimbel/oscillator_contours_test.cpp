@@ -86,7 +86,7 @@ TEST(VimbelOscillatorContours, ChaoticMapStartsFromThePhaseInput)
     EXPECT_NE(out[0], 0.0f);
 }
 
-// Contour 32 with m = 0 (every speed 1) as the text states it: the phase of
+// Contour 32 with m = 0 (every speed 1), computed the plain way: the phase of
 // each partial drops one cycle at a time, with one draw per dropped cycle.
 std::vector<float> BellsByTheBook(float phase_input, double increment, size_t count)
 {
