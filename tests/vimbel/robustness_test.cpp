@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lfo_fixture.h"
-#include "signal.h"
+#include "test_signals.h"
 
 namespace vimbel_test {
 namespace {
