@@ -13,14 +13,18 @@ namespace durvane {
 inline constexpr float kTimeFloor = std::bit_cast<float>(0x322BCC77u);          // 1e-8
 inline constexpr float kHundredth = std::bit_cast<float>(0x3C23D70Au);          // 0.01
 inline constexpr float kHundredThousandth = std::bit_cast<float>(0x3727C5ACu);  // 0.00001
+inline constexpr float kTen = 10.0f;
 // log10(440) - 5·log10(2): 440 Hz is octave 5.
 inline constexpr float kOctaveOffset = std::bit_cast<float>(0x3F91B3E7u);
 // log2(10) / 10: decades to octaves, divided by ten for the output scale.
 inline constexpr float kOctaveScale = std::bit_cast<float>(0x3EAA152Du);
 
+// The constants are template arguments by reference, which every C++20 compiler
+// takes (not every one takes a float by value yet).
+
 // Octaves: (5 - log2(440·T)) / 10 for the time T = x·factor in seconds. A time
 // that is not positive (or a NaN) is read as the floor, so the output is bounded.
-template <float kFactor>
+template <const float& kFactor>
 struct OctaveConversion {
     static float Convert(float x)
     {
@@ -34,7 +38,7 @@ struct OctaveConversion {
 // precision. A quotient that is not finite (an input of 0, a NaN, or one so tiny
 // that the quotient overflows) has no pitch and gives 0, so that nothing
 // downstream is poisoned.
-template <float kNumerator>
+template <const float& kNumerator>
 struct ReciprocalConversion {
     static float Convert(float x)
     {

@@ -11,7 +11,7 @@ namespace {
 template <int kPitchMode, int kTimeMode>
 struct ConversionOf;
 template <>
-struct ConversionOf<kOctaves, 0> : OctaveConversion<10.0f> {};
+struct ConversionOf<kOctaves, 0> : OctaveConversion<kTen> {};
 template <>
 struct ConversionOf<kOctaves, 1> : OctaveConversion<kHundredth> {};
 template <>
@@ -21,7 +21,7 @@ struct ConversionOf<kKilohertz, 1> : ReciprocalConversion<kHundredth> {};
 template <>
 struct ConversionOf<kHertz, 0> : ReciprocalConversion<kHundredth> {};
 template <>
-struct ConversionOf<kHertz, 1> : ReciprocalConversion<10.0f> {};
+struct ConversionOf<kHertz, 1> : ReciprocalConversion<kTen> {};
 
 }  // namespace
 
