@@ -68,9 +68,14 @@ constexpr ContourEntry EntryOf()
     return {&RunContour<C>, on_change, C::kReadsPhaseInput};
 }
 
+// Phase speeds of PhaseContour, passed by reference: not every C++20 compiler
+// takes a double template argument by value yet.
+inline constexpr double kFullSpeed = 1.0;
+inline constexpr double kHalfSpeed = 0.5;
+
 // The frame of the contours that are a function of the phase: reduce the phase,
 // compute y from it, advance the phase by kSpeed increments.
-template <double (*Shape)(const LfoState&, double), class Base = ContourBase, double kSpeed = 1.0>
+template <double (*Shape)(const LfoState&, double), class Base = ContourBase, const double& kSpeed = kFullSpeed>
 struct PhaseContour : Base {
     static double Sample(LfoState& s, float)
     {
