@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "byte_reader.h"
-#include "host_error.h"
+#include "canvas.h"
 #include "hostile_values.h"
 #include "module_driver.h"
 #include "panel_instance.h"
@@ -66,7 +66,8 @@ void SendMessage(vorla::host::PanelInstance& panel, ByteReader& in, std::vector<
     panel.DeliverModuleMessage(tag, VORLA_FUZZ_MESSAGE_BYTES, message.data());
 }
 
-void Step(vorla::host::PanelInstance& panel, ByteReader& in, std::vector<float>& message)
+void Step(vorla::host::PanelInstance& panel, const vorla::host::Canvas& canvas, ByteReader& in,
+          std::vector<float>& message)
 {
     switch (in.Byte() % 4) {
     case 0:
@@ -76,7 +77,7 @@ void Step(vorla::host::PanelInstance& panel, ByteReader& in, std::vector<float>&
     case 2: {
         const int32_t width = in.Byte() < 200 ? in.Pick(kSizes) : in.I32();
         const int32_t height = in.Byte() < 200 ? in.Pick(kSizes) : in.I32();
-        panel.Paint(0, width, height, in.I32());
+        panel.Paint(canvas.Dc(), width, height, in.I32());
         break;
     }
     default: {
@@ -104,7 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ByteReader in(data, size);
     vorla::host::PanelInstance panel(*g_library);
+    const vorla::host::Canvas canvas(128, 128);
     std::vector<float> message(kFloats, 0.0f);
-    for (int operation = 0; operation < kMaxOperations && !in.Empty(); ++operation) Step(panel, in, message);
+    for (int operation = 0; operation < kMaxOperations && !in.Empty(); ++operation)
+        Step(panel, canvas, in, message);
     return 0;
 }

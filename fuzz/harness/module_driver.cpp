@@ -6,6 +6,9 @@
 #include <map>
 
 #include "host_error.h"
+#if VORLA_RELIABILITY_CANVAS
+#include "canvas.h"
+#endif
 
 namespace vorla::reliability {
 
@@ -55,6 +58,9 @@ ModuleDriver::ModuleDriver(const host::ModuleLibrary& library, const DriverSetti
         try {
             m_panel = std::make_unique<host::PanelInstance>(library);
             m_panel->AttachModule(m_module.get());
+#if VORLA_RELIABILITY_CANVAS
+            m_canvas = std::make_unique<host::Canvas>(128, 128);
+#endif
         } catch (const host::HostError&) {
             m_panel.reset();  // a library without a panel
         }
@@ -69,6 +75,7 @@ ModuleDriver::~ModuleDriver()
     if (m_panel) m_panel->AttachModule(nullptr);
     m_module.reset();
     m_panel.reset();
+    m_canvas.reset();
 }
 
 const host::PinDescription& ModuleDriver::Pin(int32_t pin) const
@@ -173,7 +180,7 @@ void ModuleDriver::ProcessPiece(int32_t offset, int32_t count)
 
 void ModuleDriver::Paint(int32_t width, int32_t height)
 {
-    if (m_panel) m_panel->Paint(0, width, height);
+    if (m_panel) m_panel->Paint(m_canvas ? m_canvas->Dc() : 0, width, height);
 }
 
 void ModuleDriver::PanelOpcode(int32_t opcode, int32_t index, int32_t value)
@@ -191,21 +198,20 @@ std::string ModuleDriver::Recover()
     const int32_t block = m_settings.block_size;
     FillOrdinary();
     for (int32_t pin : m_float_inputs) SendStatus(pin, STATUS_CHANGED_ONCE);
-    int32_t samples = 0;
     if (m_trigger >= 0) {
         Fill(m_trigger, 0.0f);
         m_module->RunBlock(block);
         Fill(m_trigger, 1.0f);
-        samples = block;
     }
-    for (; samples < kRecoveryFrames + block; samples += block) m_module->RunBlock(block);
+    int32_t samples = 0;
+    for (; samples < kRecoveryFrames; samples += block) m_module->RunBlock(block);
     m_module->RunBlock(block);
     for (int32_t pin : m_outputs) {
         const float* out = m_module->Buffer(pin);
         for (int32_t i = 0; i < block; ++i) {
             if (!std::isfinite(out[i]))
-                return "output \"" + Pin(pin).name + "\" sample " + std::to_string(i) + " is " + Describe(out[i]) +
-                       " after " + std::to_string(samples) + " samples of ordinary input";
+                return "output \"" + Pin(pin).name + "\" is " + Describe(out[i]) + " at sample " +
+                       std::to_string(samples + i) + " of ordinary input";
         }
     }
     return {};

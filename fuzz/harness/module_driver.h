@@ -19,6 +19,10 @@
 #include "module_profile.h"
 #include "panel_instance.h"
 
+namespace vorla::host {
+class Canvas;
+}
+
 namespace vorla::reliability {
 
 struct DriverSettings {
@@ -82,7 +86,8 @@ public:
     void ProcessPiece(int32_t offset, int32_t count);
 
     // Panel calls; nothing without a panel. GUI_CLOSE and module messages are
-    // not sent here.
+    // not sent here. A paint tells the panel any drawing-area size; the device
+    // context behind it is a small canvas that clips.
     void Paint(int32_t width, int32_t height);
     void PanelOpcode(int32_t opcode, int32_t index, int32_t value);
 
@@ -100,6 +105,7 @@ private:
     ModuleProfile m_profile;
     std::unique_ptr<host::ModuleInstance> m_module;
     std::unique_ptr<host::PanelInstance> m_panel;
+    std::unique_ptr<host::Canvas> m_canvas;  // what the panel paints on, where there are canvases
     std::vector<int32_t> m_float_inputs;
     std::vector<int32_t> m_list_pins;
     std::vector<std::vector<host::ListEntry>> m_list_entries;  // per pin (empty for others)
