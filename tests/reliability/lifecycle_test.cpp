@@ -1,17 +1,8 @@
 // Thousands of objects of each module (and of its panel) created, opened, run,
-// painted and closed: nothing may be left behind (LeakSanitizer in the sanitizer
-// build checks at the end of each module's run).
+// painted and closed: nothing may be left behind. In the sanitizer build
+// LeakSanitizer checks when the program ends and fails it for any leak, with
+// the stack of the allocation that leaked.
 #include "module_fixture.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#define VORLA_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
-#define VORLA_LEAK_CHECK 1
-#endif
-#endif
 
 namespace {
 
@@ -34,9 +25,6 @@ TEST_P(Lifecycle, ObjectsComeAndGoWithoutLeaks)
         driver.Paint(100, 100);
         driver.RunBlock(64);
     }
-#ifdef VORLA_LEAK_CHECK
-    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "leaks after " << kCycles << " objects of " << GetParam();
-#endif
 }
 
 VORLA_INSTANTIATE_FOR_EVERY_MODULE(Lifecycle);
