@@ -158,16 +158,23 @@ const float* ModuleInstance::Buffer(int32_t pin) const
     return const_cast<ModuleInstance*>(this)->Buffer(pin);
 }
 
-void ModuleInstance::SetList(int32_t pin, int16_t value)
+void ModuleInstance::SetList(int32_t pin, int16_t value, int64_t clock)
 {
     if (!ValidPin(pin)) throw HostError("no pin " + std::to_string(pin));
     HostEvent event{};
-    event.time_stamp = static_cast<int32_t>(m_clock);
+    event.time_stamp = static_cast<int32_t>(clock < 0 ? m_clock : clock);
     event.kind = EV_PIN_STATUS | kListWriteFlag;
     event.value = STATUS_CHANGED_ONCE;
     event.short_value = value;
     event.data = pin;
     ScheduleEvent(event);
+}
+
+void ModuleInstance::PresetList(int32_t pin, int16_t value)
+{
+    if (!ValidPin(pin)) throw HostError("no pin " + std::to_string(pin));
+    if (m_open || m_closed) throw HostError("a list can be preset only before the module opens");
+    m_list_values[static_cast<size_t>(pin)] = value;
 }
 
 int16_t ModuleInstance::ListValue(int32_t pin) const { return m_list_values.at(static_cast<size_t>(pin)); }

@@ -96,8 +96,11 @@ public:
     const float* Buffer(int32_t pin) const;
 
     // Writes a list pin's value and tells the module (EV_PIN_STATUS,
-    // STATUS_CHANGED_ONCE) at the current clock.
-    void SetList(int32_t pin, int16_t value);
+    // STATUS_CHANGED_ONCE) at `clock` (the current clock when negative).
+    void SetList(int32_t pin, int16_t value, int64_t clock = -1);
+    // Before Open: the value a list pin holds when the module opens (instead of
+    // its default text). No event; Open writes it into the module's variable.
+    void PresetList(int32_t pin, int16_t value);
     int16_t ListValue(int32_t pin) const;
     // Sets an input's status as the host knows it and tells the module at `clock`
     // (the current clock when negative).
