@@ -31,7 +31,7 @@ std::vector<std::string> DefaultPluginDirs(const char* argv0)
     fs::path program = fs::canonical("/proc/self/exe", error);
     if (error) program = fs::absolute(argv0, error);
     const fs::path dir = program.parent_path();
-    return {(dir.parent_path() / "plugins").string(), (dir / "plugins").string()};
+    return {(dir.parent_path() / "plugins").string()};
 }
 
 struct Common {
