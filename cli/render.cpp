@@ -10,8 +10,8 @@
 
 #include "audio_file.h"
 #include "gif_writer.h"
+#include "canvas.h"
 #include "image.h"
-#include "panel_canvas.h"
 #include "plot.h"
 #include "progress.h"
 
@@ -57,7 +57,7 @@ private:
 struct PanelView {
     const PanelOutput* output;
     host::PanelInstance* panel;
-    host::Image canvas;
+    std::unique_ptr<host::Canvas> canvas;
     int64_t next_paint = 0;
     int32_t paints = 0;
     std::unique_ptr<GifWriter> animation;
@@ -131,7 +131,8 @@ RenderResult Render(PatchFile& file, const RenderOptions& options)
     std::vector<PanelView> views;
     if (options.write_outputs) {
         for (const PanelOutput& output : file.panels) {
-            PanelView view{&output, patch.Panel(output.module), host::Image(output.width, output.height), 0, 0, nullptr};
+            PanelView view{&output, patch.Panel(output.module),
+                           std::make_unique<host::Canvas>(output.width, output.height), 0, 0, nullptr};
             if (!output.animation.empty()) {
                 const std::string path = OutputPath(options.out_dir, output.animation);
                 MakeParent(path);
@@ -151,13 +152,10 @@ RenderResult Render(PatchFile& file, const RenderOptions& options)
         // Panels that asked for a repaint are painted at their rate, as a screen would.
         for (PanelView& view : views) {
             if (patch.Clock() < view.next_paint || !view.panel->RepaintRequested()) continue;
-            if (view.output->erase) view.canvas.Fill(host::Rgb(0, 0, 0));
-            {
-                CanvasBinding binding(view.canvas);
-                view.panel->Paint(binding.Handle(), view.output->width, view.output->height);
-            }
+            if (view.output->erase) view.canvas->Picture().Fill(host::Rgb(0, 0, 0));
+            view.panel->Paint(view.canvas->Dc(), view.output->width, view.output->height);
             ++view.paints;
-            if (view.animation) view.animation->Add(Scaled(view.canvas, view.output->scale));
+            if (view.animation) view.animation->Add(Scaled(view.canvas->Picture(), view.output->scale));
             const double period = patch.Options().sample_rate / view.output->rate;
             view.next_paint = static_cast<int64_t>(std::llround(std::ceil(patch.Clock() / period) * period));
             if (view.next_paint <= patch.Clock()) view.next_paint = patch.Clock() + 1;
@@ -243,7 +241,7 @@ RenderResult Render(PatchFile& file, const RenderOptions& options)
                 if (!view.output->file.empty()) {
                     const std::string path = OutputPath(options.out_dir, view.output->file);
                     MakeParent(path);
-                    Scaled(view.canvas, view.output->scale).SavePng(path);
+                    Scaled(view.canvas->Picture(), view.output->scale).SavePng(path);
                     wrote(path, "panel of " + patch.Name(view.output->module) + " after " + paints);
                 }
                 if (view.animation) {

@@ -76,6 +76,7 @@ int32_t Patch::AddModule(const std::string& name, const std::string& library_pat
     options.block_size = m_options.block_size;
     options.announce_inputs = false;  // Start tells each input's status itself
     options.hold_outputs_while_asleep = true;
+    options.log_calls = m_options.log_calls;
     auto module = std::make_unique<Module>();
     module->name = name;
     module->instance = std::make_unique<ModuleInstance>(*library->second, options);

@@ -54,6 +54,8 @@ struct ListStep {
 struct PatchOptions {
     float sample_rate = 44100.0f;
     int32_t block_size = 256;
+    // Keep every module's log of host calls (ModuleInstance::Calls), for tests.
+    bool log_calls = false;
 };
 
 // Where a signal lives: a module of the patch and one of its pins.
