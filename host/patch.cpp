@@ -164,6 +164,9 @@ void Patch::SetAutomation(PinRef input, std::vector<Breakpoint> points)
     if (points.empty()) throw PatchError("an automation needs at least one point");
     for (size_t i = 1; i < points.size(); ++i)
         if (points[i].clock < points[i - 1].clock) throw PatchError("automation points must be in order of time");
+    // Until its first point the input keeps its default text's value.
+    if (points.front().clock > 0)
+        points.insert(points.begin(), {0, DefaultSampleValue(Instance(input.module).Pins()[static_cast<size_t>(input.pin)]), false});
     in.has_setting = true;
     in.automation = std::move(points);
 

@@ -93,6 +93,7 @@ public:
     // A constant for an audio input (sample value).
     void SetValue(PinRef input, float value);
     // Timed automation of an audio input; points in order of their clocks.
+    // Before the first point the input keeps its default text's value.
     void SetAutomation(PinRef input, std::vector<Breakpoint> points);
     // A list pin's value when the patch starts, and its later changes.
     void SetList(PinRef input, int16_t value);

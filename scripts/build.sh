@@ -28,3 +28,16 @@ for patch in examples/*.json; do
     exit $status
   fi
 done
+
+# The modules' own pictures for docs/modules.md, from the tools that are built.
+pictures=(
+  "build/tools/koptra-scope-picture out/koptra-scope.png"
+  "build/tests/vimbel/vimbel_gallery out/vimbel-contours.png"
+)
+for picture in "${pictures[@]}"; do
+  read -r tool output <<<"$picture"
+  if [ -x "$tool" ]; then
+    "$tool" "$output" >/dev/null
+    echo "wrote $output (by $(basename "$tool"))"
+  fi
+done

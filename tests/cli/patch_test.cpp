@@ -120,6 +120,17 @@ TEST(Patch, AutomationStepsAtItsClockAndRampsAsAStream)
     EXPECT_EQ(patch.Samples({env, kAmp})[255], 0.0f);
 }
 
+TEST(Patch, AutomationKeepsTheDefaultUntilItsFirstPoint)
+{
+    Patch patch(Options());
+    const int32_t env = patch.AddModule("env", PluginPath("ovenda"));
+    patch.SetAutomation({env, 2}, {{100, 0.1f}});  // "d", default text "6.6"
+    patch.Start();
+    const std::vector<float> decay = RunBlocks(patch, {env, 2}, 2);
+    EXPECT_FLOAT_EQ(decay[99], 0.66f);
+    EXPECT_FLOAT_EQ(decay[100], 0.1f);
+}
+
 TEST(Patch, AnInputAddsItsSettingAndItsWiresTimesTheirGains)
 {
     Patch patch(Options());
