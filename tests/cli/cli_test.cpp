@@ -200,6 +200,12 @@ TEST_F(Cli, BadInputEndsWithOneLineNamingFilePlaceAndProblem)
         {"bad automation", head + R"({"name": "e", "library": "ovenda", "inputs": {"gate": {"step": [[1, 0], [0.5, 10]]}}}]})",
          1, {"step[1]", "in order of time"}},
         {"no duration", R"({"modules": []})", 1, {"no \"duration\""}},
+        {"unknown list entry", head + R"({"name": "l", "library": "vimbel", "inputs": {"contour": "sine"}}]})", 1,
+         {"inputs.\"contour\"", "no list entry \"sine\"", "\"off\""}},
+        {"list value of no entry", head + R"({"name": "l", "library": "vimbel", "inputs": {"contour": 39}}]})", 1,
+         {"inputs.\"contour\"", "no list entry has the value 39"}},
+        {"ramp of a list", head + R"({"name": "l", "library": "vimbel", "inputs": {"contour": {"ramp": [[0, 1]]}}}]})", 1,
+         {"inputs.\"contour\"", "unknown key \"ramp\""}},
     };
     for (const Case& test : cases) {
         const fs::path patch = WritePatch(test.patch + "\n", std::string("bad.json"));
@@ -211,6 +217,24 @@ TEST_F(Cli, BadInputEndsWithOneLineNamingFilePlaceAndProblem)
             EXPECT_NE(result.err.find(part), std::string::npos) << test.name << ": no '" << part << "' in " << result.err;
         EXPECT_TRUE(OutFiles().empty()) << test.name;
     }
+}
+
+TEST_F(Cli, ListPinsTakeEntryTextsAndValuesAndStepAtTheirClocks)
+{
+    // durvane: a time of 1 s (tenths: 1) in Hz mode is 1 Hz, written as 0.1; from
+    // 10 ms on the time counts milliseconds: 1 ms is 1000 Hz, written as 100.
+    const Result result = Render(WritePatch(R"json({
+      "sample_rate": 48000, "block_size": 128, "duration": 0.05,
+      "modules": [{"name": "t", "library": "durvane",
+                   "inputs": {"Time": 1, "Pitch Mode": "Hz", "Time Mode": {"step": [[0, 0], [0.01, "(ms)"]]}}}],
+      "audio": {"file": "t.wav", "channels": ["t.OSC PITCH"]}
+    })json"));
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const Audio audio = ReadAudio(m_dir / "out" / "t.wav");
+    ASSERT_EQ(audio.info.frames, 2400);
+    // The step lands at sample 480, inside the fourth block.
+    for (size_t i = 0; i < 480; ++i) ASSERT_FLOAT_EQ(audio.samples[i], 0.1f) << i;
+    for (size_t i = 480; i < 2400; ++i) ASSERT_FLOAT_EQ(audio.samples[i], 100.0f) << i;
 }
 
 TEST_F(Cli, AFailedWriteLeavesNoFileBehind)
