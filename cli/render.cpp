@@ -157,8 +157,8 @@ RenderResult Render(PatchFile& file, const RenderOptions& options)
             ++view.paints;
             if (view.animation) view.animation->Add(Scaled(view.canvas->Picture(), view.output->scale));
             const double period = patch.Options().sample_rate / view.output->rate;
-            view.next_paint = static_cast<int64_t>(std::llround(std::ceil(patch.Clock() / period) * period));
-            if (view.next_paint <= patch.Clock()) view.next_paint = patch.Clock() + 1;
+            // The next paint is due at the next multiple of the period.
+            view.next_paint = static_cast<int64_t>(std::llround((std::floor(patch.Clock() / period) + 1.0) * period));
         }
         progress.Update(patch.Clock());
     }

@@ -1,6 +1,7 @@
 // vorla end to end: patch files rendered into audio files by the real program,
 // checked against the patch core run directly, and every kind of bad input
 // ending with one clear line, its exit code and no output file.
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -235,6 +236,33 @@ TEST_F(Cli, ListPinsTakeEntryTextsAndValuesAndStepAtTheirClocks)
     // The step lands at sample 480, inside the fourth block.
     for (size_t i = 0; i < 480; ++i) ASSERT_FLOAT_EQ(audio.samples[i], 0.1f) << i;
     for (size_t i = 480; i < 2400; ++i) ASSERT_FLOAT_EQ(audio.samples[i], 100.0f) << i;
+}
+
+TEST_F(Cli, PaintsAPanelAtItsRateIntoPictures)
+{
+    // koptra with "Signal A" at 1.0 and "Signal B" at 0 plots every point at
+    // (50, 4) of its 100 x 100 area: 46 pixels above the centre.
+    const Result result = Render(WritePatch(R"({
+      "sample_rate": 48000, "block_size": 256, "duration": 1.0,
+      "modules": [{"name": "scope", "library": "koptra", "inputs": {"Signal A": 10, "Signal B": 0}}],
+      "panels": [{"module": "scope", "file": "scope.png", "animation": "scope.gif", "rate": 20, "scale": 2}]
+    })"));
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_TRUE(fs::exists(m_dir / "out" / "scope.png"));
+
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName((m_dir / "out" / "scope.gif").c_str(), &error);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    EXPECT_EQ(gif->SWidth, 200);
+    EXPECT_EQ(gif->SHeight, 200);
+    EXPECT_NEAR(gif->ImageCount, 20, 1);  // 20 paints a second
+    const GifByteType* last = gif->SavedImages[gif->ImageCount - 1].RasterBits;
+    const auto lit = [&](int x, int y) { return last[(2 * y) * 200 + 2 * x] != 0; };
+    EXPECT_TRUE(lit(50, 4));
+    EXPECT_FALSE(lit(50, 50));
+    EXPECT_FALSE(lit(50, 96));
+    DGifCloseFile(gif, &error);
 }
 
 TEST_F(Cli, AFailedWriteLeavesNoFileBehind)
