@@ -165,8 +165,10 @@ void Patch::SetAutomation(PinRef input, std::vector<Breakpoint> points)
     for (size_t i = 1; i < points.size(); ++i)
         if (points[i].clock < points[i - 1].clock) throw PatchError("automation points must be in order of time");
     // Until its first point the input keeps its default text's value.
-    if (points.front().clock > 0)
-        points.insert(points.begin(), {0, DefaultSampleValue(Instance(input.module).Pins()[static_cast<size_t>(input.pin)]), false});
+    if (points.front().clock > 0) {
+        const PinDescription& pin = Instance(input.module).Pins()[static_cast<size_t>(input.pin)];
+        points.insert(points.begin(), {0, DefaultSampleValue(pin), false});
+    }
     in.has_setting = true;
     in.automation = std::move(points);
 
@@ -174,7 +176,7 @@ void Patch::SetAutomation(PinRef input, std::vector<Breakpoint> points)
     const auto& p = in.automation;
     size_t k = 0;
     while (k + 1 < p.size() && p[k + 1].clock <= 0) ++k;
-    int32_t status = p[0].clock <= 0 && k + 1 < p.size() && p[k + 1].ramp ? STATUS_STREAMING : STATUS_STILL;
+    int32_t status = k + 1 < p.size() && p[k + 1].ramp ? STATUS_STREAMING : STATUS_STILL;
     in.setting_status = status;
     in.automation_status.clear();
     float held = p[k].value;
