@@ -1,9 +1,11 @@
 // Four floats processed together: SSE2 registers where the target has them,
-// plain arrays elsewhere. Both give bit-identical results, since every lane
-// does exactly the single-precision operation written.
+// plain arrays elsewhere (or when RUZODURU_PORTABLE asks for them). Both give
+// bit-identical results, since every lane does exactly the single-precision
+// operation written.
 #pragma once
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#if !defined(RUZODURU_PORTABLE) && \
+    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #define RUZODURU_SSE2 1
 #include <emmintrin.h>
 #endif

@@ -88,6 +88,10 @@ private:
     Lists ReadLists() const;
 
     void Process(int32_t buffer_offset, int32_t sample_count);
+    // The samples begin to end - 1 of a process call; kFiltered false for the
+    // pass-through setting, which then costs nothing per sample.
+    template <bool kFiltered>
+    void RunSamples(const Lists& lists, FilterFunction filter, int32_t begin, int32_t end);
     void GateJump(const Lists& lists, int32_t n);
     void StartHop(const Lists& lists, int32_t n, int32_t slot);
     void ReadQuartets(const Lists& lists, int32_t n);

@@ -30,7 +30,7 @@ inline float Floor(float x)
 {
     if (x > -8388608.0f && x < 8388608.0f) {
         const float t = static_cast<float>(static_cast<int32_t>(x));
-        return t > x ? t - 1.0f : t;
+        return t - static_cast<float>(t > x);  // no branch: the sign is unpredictable
     }
     return x;
 }

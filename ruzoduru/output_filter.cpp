@@ -253,46 +253,43 @@ void OutputFilter::UpdateLoop(float feedback, float resonance)
     c.divisor = d;
 }
 
-void OutputFilter::Tick(int32_t setting, float cutoff, float resonance)
+void OutputFilter::Update(int32_t setting, float cutoff, float resonance)
 {
-    if (m_countdown == 0) {
-        FilterCoefficients& c = m_coefficients;
-        const Family family = FamilyOf(setting);
-        const float feedback = family == Family::kHalfLadder ? 1.75f : 3.5f;
-        const float q = resonance > 1.0f ? 1.0f : resonance;
+    FilterCoefficients& c = m_coefficients;
+    const Family family = FamilyOf(setting);
+    const float feedback = family == Family::kHalfLadder ? 1.75f : 3.5f;
+    const float q = resonance > 1.0f ? 1.0f : resonance;
 
-        if (q != m_prev_q) {
-            const bool same_cutoff = cutoff == m_prev_cutoff;
+    if (q != m_prev_q) {
+        const bool same_cutoff = cutoff == m_prev_cutoff;
+        if (family == Family::kStateVariable) {
+            c.k = 1.0f - 0.999f * q;
+            if (same_cutoff) {
+                c.h = 1.0f / ((c.k + c.g) * c.g + 1.0f);
+                c.gh = c.h * c.g;
+            }
+        } else if (family != Family::kNone && same_cutoff) {
+            UpdateLoop(feedback, q);
+        }
+        m_prev_q = q;
+    }
+
+    if (cutoff != m_prev_cutoff) {
+        if (family != Family::kNone) {
+            const float scaled = std::pow(2.0f, 10.0f * cutoff) * m_cutoff_scale;
+            c.g = scaled > 1.57f ? 1255.76f : std::tan(scaled);
             if (family == Family::kStateVariable) {
-                c.k = 1.0f - 0.999f * q;
-                if (same_cutoff) {
-                    c.h = 1.0f / ((c.k + c.g) * c.g + 1.0f);
-                    c.gh = c.h * c.g;
-                }
-            } else if (family != Family::kNone && same_cutoff) {
+                c.h = 1.0f / ((c.k + c.g) * c.g + 1.0f);
+                c.gh = c.h * c.g;
+            } else {
+                c.big_g = c.g + 1.0f;
+                c.inv_g = 1.0f / c.big_g;
                 UpdateLoop(feedback, q);
             }
-            m_prev_q = q;
         }
-
-        if (cutoff != m_prev_cutoff) {
-            if (family != Family::kNone) {
-                const float scaled = std::pow(2.0f, 10.0f * cutoff) * m_cutoff_scale;
-                c.g = scaled > 1.57f ? 1255.76f : std::tan(scaled);
-                if (family == Family::kStateVariable) {
-                    c.h = 1.0f / ((c.k + c.g) * c.g + 1.0f);
-                    c.gh = c.h * c.g;
-                } else {
-                    c.big_g = c.g + 1.0f;
-                    c.inv_g = 1.0f / c.big_g;
-                    UpdateLoop(feedback, q);
-                }
-            }
-            m_prev_cutoff = cutoff;
-        }
-        m_countdown = 4;
+        m_prev_cutoff = cutoff;
     }
-    --m_countdown;
+    m_countdown = 4;
 }
 
 }  // namespace ruzoduru

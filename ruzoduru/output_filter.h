@@ -57,9 +57,12 @@ public:
     // After a change of setting: the next Tick recomputes every coefficient for
     // it; the states are kept.
     void ForceUpdate();
-    // Once per sample: every fourth call compares "f" and "q" with the values
-    // last used and recomputes what changed for `setting`.
-    void Tick(int32_t setting, float cutoff, float resonance);
+    // Once per sample: every fourth call updates the coefficients for `setting`.
+    void Tick(int32_t setting, float cutoff, float resonance)
+    {
+        if (m_countdown == 0) Update(setting, cutoff, resonance);
+        --m_countdown;
+    }
 
     float Run(FilterFunction function, int32_t channel, float x)
     {
@@ -76,6 +79,9 @@ public:
     const FilterChannel& Channel(int32_t channel) const { return m_channel[channel]; }
 
 private:
+    // Compares "f" and "q" with the values last used, recomputes what changed
+    // and restarts the countdown.
+    void Update(int32_t setting, float cutoff, float resonance);
     void UpdateLoop(float feedback, float resonance);
 
     FilterCoefficients m_coefficients;

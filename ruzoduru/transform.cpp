@@ -104,6 +104,85 @@ inline void ScalarStages(int32_t exponent, float* re, float* im, const float* tw
 
 }  // namespace
 
+namespace {
+
+// One radix-2 stage over butterflies spanning `half` (4 or more).
+inline void RadixTwoStage(int32_t size, int32_t half, float* re, float* im, const float* twiddle_re,
+                          const float* twiddle_im)
+{
+    for (int32_t block = 0; block < size; block += 2 * half) {
+        float* re0 = re + block;
+        float* im0 = im + block;
+        float* re1 = re0 + half;
+        float* im1 = im0 + half;
+        for (int32_t j = 0; j < half; j += 4) {
+            const Float4 wr = Load4(twiddle_re + j);
+            const Float4 wi = Load4(twiddle_im + j);
+            const Float4 xr = Load4(re1 + j);
+            const Float4 xi = Load4(im1 + j);
+            const Float4 tr = xr * wr - xi * wi;
+            const Float4 ti = xr * wi + xi * wr;
+            const Float4 ar = Load4(re0 + j);
+            const Float4 ai = Load4(im0 + j);
+            Store4(re1 + j, ar - tr);
+            Store4(im1 + j, ai - ti);
+            Store4(re0 + j, ar + tr);
+            Store4(im0 + j, ai + ti);
+        }
+    }
+}
+
+// Two radix-2 stages (spanning `half` and 2 `half`) in one pass over memory.
+// Each group of four points j, j + h, j + 2h, j + 3h goes through both stages
+// while it is in registers; the second stage's twiddle for j + h is -i times
+// the one for j.
+inline void RadixFourPass(int32_t size, int32_t half, float* re, float* im, const float* twiddle_re,
+                          const float* twiddle_im)
+{
+    const float* t_re = twiddle_re + half;
+    const float* t_im = twiddle_im + half;
+    const float* u_re = twiddle_re + 2 * half;
+    const float* u_im = twiddle_im + 2 * half;
+    for (int32_t block = 0; block < size; block += 4 * half) {
+        float* r0 = re + block;
+        float* m0 = im + block;
+        float* r1 = r0 + half;
+        float* m1 = m0 + half;
+        float* r2 = r1 + half;
+        float* m2 = m1 + half;
+        float* r3 = r2 + half;
+        float* m3 = m2 + half;
+        for (int32_t j = 0; j < half; j += 4) {
+            const Float4 tr = Load4(t_re + j), ti = Load4(t_im + j);
+            const Float4 x1r = Load4(r1 + j), x1i = Load4(m1 + j);
+            const Float4 x3r = Load4(r3 + j), x3i = Load4(m3 + j);
+            const Float4 p1r = x1r * tr - x1i * ti, p1i = x1r * ti + x1i * tr;
+            const Float4 p3r = x3r * tr - x3i * ti, p3i = x3r * ti + x3i * tr;
+            const Float4 x0r = Load4(r0 + j), x0i = Load4(m0 + j);
+            const Float4 x2r = Load4(r2 + j), x2i = Load4(m2 + j);
+            const Float4 a0r = x0r + p1r, a0i = x0i + p1i;
+            const Float4 a1r = x0r - p1r, a1i = x0i - p1i;
+            const Float4 a2r = x2r + p3r, a2i = x2i + p3i;
+            const Float4 a3r = x2r - p3r, a3i = x2i - p3i;
+
+            const Float4 ur = Load4(u_re + j), ui = Load4(u_im + j);
+            const Float4 q2r = a2r * ur - a2i * ui, q2i = a2r * ui + a2i * ur;
+            const Float4 q3r = a3r * ur - a3i * ui, q3i = a3r * ui + a3i * ur;
+            // -i (q3r + i q3i) = q3i - i q3r
+            Store4(r0 + j, a0r + q2r);
+            Store4(m0 + j, a0i + q2i);
+            Store4(r2 + j, a0r - q2r);
+            Store4(m2 + j, a0i - q2i);
+            Store4(r1 + j, a1r + q3i);
+            Store4(m1 + j, a1i - q3r);
+            Store4(r3 + j, a1r - q3i);
+            Store4(m3 + j, a1i + q3r);
+        }
+    }
+}
+
+}  // namespace
+
 void Transform::ForwardFromReversed(int32_t exponent, float* re, float* im) const
 {
     if (exponent < 4) {
@@ -112,30 +191,9 @@ void Transform::ForwardFromReversed(int32_t exponent, float* re, float* im) cons
     }
     const int32_t size = 1 << exponent;
     FirstTwoStages(size, re, im);
-    for (int32_t half = 4; half < size; half *= 2) {
-        const float* twiddle_re = m_twiddle_re + half;
-        const float* twiddle_im = m_twiddle_im + half;
-        for (int32_t block = 0; block < size; block += 2 * half) {
-            float* re0 = re + block;
-            float* im0 = im + block;
-            float* re1 = re0 + half;
-            float* im1 = im0 + half;
-            for (int32_t j = 0; j < half; j += 4) {
-                const Float4 wr = Load4(twiddle_re + j);
-                const Float4 wi = Load4(twiddle_im + j);
-                const Float4 xr = Load4(re1 + j);
-                const Float4 xi = Load4(im1 + j);
-                const Float4 tr = xr * wr - xi * wi;
-                const Float4 ti = xr * wi + xi * wr;
-                const Float4 ar = Load4(re0 + j);
-                const Float4 ai = Load4(im0 + j);
-                Store4(re1 + j, ar - tr);
-                Store4(im1 + j, ai - ti);
-                Store4(re0 + j, ar + tr);
-                Store4(im0 + j, ai + ti);
-            }
-        }
-    }
+    int32_t half = 4;
+    for (; 4 * half <= size; half *= 4) RadixFourPass(size, half, re, im, m_twiddle_re, m_twiddle_im);
+    if (half < size) RadixTwoStage(size, half, re, im, m_twiddle_re + half, m_twiddle_im + half);
 }
 
 void ReferenceTransform::Init()

@@ -25,13 +25,23 @@ void Module::Process(int32_t buffer_offset, int32_t sample_count)
 {
     DenormalGuard denormal_guard;
     const Lists lists = ReadLists();
-    const FilterFunction filter = FilterFor(lists.filter);
+    const int32_t end = buffer_offset + sample_count;
+    if (lists.filter == kPassThrough) {
+        RunSamples<false>(lists, nullptr, buffer_offset, end);
+    } else {
+        RunSamples<true>(lists, FilterFor(lists.filter), buffer_offset, end);
+    }
+}
+
+template <bool kFiltered>
+void Module::RunSamples(const Lists& lists, FilterFunction filter, int32_t begin, int32_t end)
+{
     const int32_t frame_limit = 1 << lists.window;
     const float* gate = m_in[kGate];
     const float* cutoff = m_in[kCutoff];
     const float* resonance = m_in[kResonance];
 
-    for (int32_t n = buffer_offset, end = buffer_offset + sample_count; n < end; ++n) {
+    for (int32_t n = begin; n < end; ++n) {
         if (gate[n] > 0.0f && m_prev_gate <= 0.0f) GateJump(lists, n);
         m_prev_gate = gate[n];
 
@@ -46,8 +56,13 @@ void Module::Process(int32_t buffer_offset, int32_t sample_count)
 
         float re, im;
         m_overlap_add.ReadSums(m_read_pos, lists.overlap, re, im);
-        m_out1[n] = m_filter.Run(filter, 0, re);
-        m_out2[n] = m_filter.Run(filter, 1, im);
+        if constexpr (kFiltered) {
+            m_out1[n] = m_filter.Run(filter, 0, re);
+            m_out2[n] = m_filter.Run(filter, 1, im);
+        } else {
+            m_out1[n] = re;
+            m_out2[n] = im;
+        }
 
         if (++m_read_pos >= m_overlap_add.FrameSize()) m_read_pos = 0;
     }
