@@ -153,7 +153,8 @@ void VoiceBank::Place(const ContourTables& tables, const PartialModel& model, co
     }
 
     const int32_t count = hop.partials > 0 ? (hop.partials + hop.series - 1) / hop.series : 0;
-    // Per-chunk working rows; the lanes past a chunk's end stay at 0.
+    // Per-chunk working rows. Lanes past the end of the last chunk hold finite
+    // leftovers (or 0): they are computed with the others but never stored.
     int32_t index[kChunk];
     int32_t target[kChunk];
     float gain[kChunk];

@@ -17,6 +17,7 @@
 #include "partial_model.h"
 #include "sincos.h"
 #include "transform.h"
+#include "voice_bank.h"
 
 namespace ruzoduru {
 namespace {
@@ -177,6 +178,73 @@ TEST(PartialModel, SeriesTwoBuildsOddHarmonicsOnly)
     for (int32_t i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(model->Ratios()[i], i % 2 == 0 ? static_cast<float>(i + 1) : 0.0f);
+    }
+}
+
+TEST(VoiceBank, PlacementRoundsHalfUpAndDropsPartialsAboveTheTopBin)
+{
+    auto model = std::make_unique<PartialModel>();
+    model->ResetCaches();
+    const Quartet neutral = WalkFromInputs(0, 0, 0);
+    model->UpdatePartials(Tables(), neutral, neutral, 4, 1);
+    model->UpdateBinGains(Tables(), neutral, 64);
+    uint16_t order[64];
+    for (uint16_t k = 0; k < 64; ++k) order[k] = k;
+
+    struct Case {
+        float f0_bins;
+        int32_t bins;
+        int32_t expected_bin[4];  // of partials 1 to 4 (ratios 1 to 4); -1: silent
+    };
+    const Case cases[] = {
+        {20.5f, 64, {21, 41, 62, -1}},        // 20.5, 41, 61.5, 82
+        {20.5f, 62, {21, 41, -1, -1}},        // 61.5 rounds to 62, past the top bin
+        {15.874f, 64, {16, 32, 48, 63}},      // 63.496 is still bin 63
+        {15.875f, 64, {16, 32, 48, -1}},      // 63.5 rounds to 64
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.f0_bins << " " << c.bins);
+        auto bank = std::make_unique<VoiceBank>();
+        HopParameters hop;
+        hop.f0_bins = c.f0_bins;
+        hop.partials = 4;
+        hop.bins = c.bins;
+        std::vector<float> re(64, 0.0f), im(64, 0.0f);
+        bank->Place(Tables(), *model, hop, order, re.data(), im.data());
+        std::vector<float> expected(64, 0.0f);
+        for (int32_t i = 0; i < 4; ++i)
+            if (c.expected_bin[i] >= 0) expected[static_cast<size_t>(c.expected_bin[i])] += 1.0f / static_cast<float>(i + 1);
+        EXPECT_EQ(re, expected);  // phases 0: the whole magnitude is real
+        EXPECT_EQ(im, std::vector<float>(64, 0.0f));
+    }
+}
+
+TEST(VoiceBank, PhaseStepsByTheFractionalCyclesOfAHop)
+{
+    auto model = std::make_unique<PartialModel>();
+    model->ResetCaches();
+    const Quartet neutral = WalkFromInputs(0, 0, 0);
+    model->UpdatePartials(Tables(), neutral, neutral, 2, 1);
+    model->UpdateBinGains(Tables(), neutral, 1024);
+    uint16_t order[1024];
+    for (int32_t k = 0; k < 1024; ++k) order[k] = static_cast<uint16_t>(k);
+    auto bank = std::make_unique<VoiceBank>();
+    HopParameters hop;  // 440 Hz at 44100 Hz, N 2048, H 512
+    hop.f0_bins = 20.4336f;
+    hop.cycles_per_hop = 5.10839f;
+    hop.partials = 2;
+    hop.bins = 1024;
+    std::vector<float> re(2048), im(2048);
+    // Partial 1 covers 5.10839 cycles a hop, partial 2 10.21678: each hop
+    // lowers their phases by 0.10839 and 0.21678 of a turn (0.68103 radian for
+    // partial 1), kept in [-pi, pi).
+    for (int32_t hops = 1; hops <= 5; ++hops) {
+        SCOPED_TRACE(hops);
+        bank->Place(Tables(), *model, hop, order, re.data(), im.data());
+        for (const auto& [partial, turn] : {std::pair{0, 0.10839}, std::pair{1, 0.21678}}) {
+            const double expected = std::remainder(-hops * 2.0 * std::numbers::pi * turn, 2.0 * std::numbers::pi);
+            EXPECT_NEAR(bank->Phase(0, partial), expected, 2e-5 * hops);
+        }
     }
 }
 
