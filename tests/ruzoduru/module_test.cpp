@@ -4,6 +4,10 @@
 
 #include <string>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
 #include "rig.h"
 
 namespace ruzoduru_test {
@@ -128,6 +132,25 @@ TEST(RuzoduruModule, OpenInstallsProcessAndStreamsBothOutputsForEver)
     for (size_t i = 8192; i < out.size(); ++i) energy += out[i] * out[i];
     EXPECT_GT(energy / 8192.0, 0.1);
 }
+
+#if defined(__SSE2__) || defined(_M_X64)
+TEST(RuzoduruModule, ProcessLeavesTheCallersFloatingPointModeAsItFoundIt)
+{
+    // The module flushes subnormals while it runs; the caller's mode (here
+    // without flushing, rounding up) must be back when the call returns.
+    Rig rig;
+    rig.List(kFilter, 4);
+    rig.Set(kPitch, 2.0f);  // no partial below the top bin: the filter rings out to silence
+    rig.Open();
+    const unsigned int saved = _mm_getcsr();
+    const unsigned int mode = (saved & ~0x8040u & ~0x6000u) | 0x4000u;
+    _mm_setcsr(mode);
+    rig.Run(4096);
+    const unsigned int after = _mm_getcsr();
+    _mm_setcsr(saved);
+    EXPECT_EQ(after & ~0x3Fu, mode & ~0x3Fu);  // exception flags aside
+}
+#endif
 
 }  // namespace
 }  // namespace ruzoduru_test
