@@ -18,6 +18,7 @@ struct Float4 {
     __m128 v;
 };
 inline Float4 Load4(const float* p) { return {_mm_loadu_ps(p)}; }
+inline Float4 Splat4(float x) { return {_mm_set1_ps(x)}; }
 inline void Store4(float* p, Float4 a) { _mm_storeu_ps(p, a.v); }
 inline Float4 operator+(Float4 a, Float4 b) { return {_mm_add_ps(a.v, b.v)}; }
 inline Float4 operator-(Float4 a, Float4 b) { return {_mm_sub_ps(a.v, b.v)}; }
@@ -34,6 +35,7 @@ struct Float4 {
     float v[4];
 };
 inline Float4 Load4(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
+inline Float4 Splat4(float x) { return {{x, x, x, x}}; }
 inline void Store4(float* p, Float4 a)
 {
     for (int i = 0; i < 4; ++i) p[i] = a.v[i];

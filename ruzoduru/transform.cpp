@@ -8,13 +8,34 @@
 
 namespace ruzoduru {
 
+namespace {
+
+// The twiddle of a stage whose butterflies span `half`: e^(-i pi / half), the
+// cosine and negated sine of pi / 2^(l-1) for stage l, rounded to float.
+void StageTwiddle(int32_t half, float& wr, float& wi)
+{
+    const double angle = 3.14159265358979323846 / static_cast<double>(half);
+    wr = static_cast<float>(std::cos(angle));
+    wi = static_cast<float>(-std::sin(angle));
+}
+
+}  // namespace
+
 void Transform::Init()
 {
+    // Each stage's twiddles are the values the plain transform reaches by
+    // advancing (1, 0) with one complex multiplication per step, so both forms
+    // compute every butterfly with the same numbers.
     for (int32_t half = 1; half < kMaxTransformSize; half *= 2) {
+        float wr, wi;
+        StageTwiddle(half, wr, wi);
+        float ur = 1.0f, ui = 0.0f;
         for (int32_t j = 0; j < half; ++j) {
-            const double angle = 3.14159265358979323846 * static_cast<double>(j) / static_cast<double>(half);
-            m_twiddle_re[half + j] = static_cast<float>(std::cos(angle));
-            m_twiddle_im[half + j] = static_cast<float>(-std::sin(angle));
+            m_twiddle_re[half + j] = ur;
+            m_twiddle_im[half + j] = ui;
+            const float next_ur = ur * wr - ui * wi;
+            ui = ur * wi + ui * wr;
+            ur = next_ur;
         }
     }
     for (int32_t exponent = 0; exponent <= kMaxTransformExponent; ++exponent) {
@@ -43,10 +64,12 @@ void Transform::Forward(int32_t exponent, float* re, float* im) const
 
 namespace {
 
-// Stages 1 and 2 together: each group of four is a 4-point transform whose only
-// twiddles are 1 and -i.
-inline void FirstTwoStages(int32_t size, float* re, float* im)
+// Stages 1 and 2 together over groups of four. Stage 1 and the first butterfly
+// of stage 2 have the twiddle 1; the second butterfly of stage 2 has (cr, ci),
+// the stage-2 twiddle, multiplied out as every other butterfly is.
+inline void FirstTwoStages(int32_t size, float* re, float* im, float cr, float ci)
 {
+    const Float4 wr = Splat4(cr), wi = Splat4(ci);
     for (int32_t i = 0; i < size; i += 16) {
         // Four groups at a time, transposed so that each vector holds one
         // element of four groups.
@@ -58,15 +81,15 @@ inline void FirstTwoStages(int32_t size, float* re, float* im)
         const Float4 br1 = r0 - r1, bm1 = m0 - m1;
         const Float4 br2 = r2 + r3, bm2 = m2 + m3;
         const Float4 br3 = r2 - r3, bm3 = m2 - m3;
-        // -i * b3 = (bm3, -br3)
+        const Float4 qr = br3 * wr - bm3 * wi, qi = br3 * wi + bm3 * wr;
         r0 = br0 + br2;
         m0 = bm0 + bm2;
         r2 = br0 - br2;
         m2 = bm0 - bm2;
-        r1 = br1 + bm3;
-        m1 = bm1 - br3;
-        r3 = br1 - bm3;
-        m3 = bm1 + br3;
+        r1 = br1 + qr;
+        m1 = bm1 + qi;
+        r3 = br1 - qr;
+        m3 = bm1 - qi;
         Transpose4(r0, r1, r2, r3);
         Transpose4(m0, m1, m2, m3);
         Store4(re + i, r0);
@@ -134,8 +157,7 @@ inline void RadixTwoStage(int32_t size, int32_t half, float* re, float* im, cons
 
 // Two radix-2 stages (spanning `half` and 2 `half`) in one pass over memory.
 // Each group of four points j, j + h, j + 2h, j + 3h goes through both stages
-// while it is in registers; the second stage's twiddle for j + h is -i times
-// the one for j.
+// while it is in registers, every butterfly with its own table twiddle.
 inline void RadixFourPass(int32_t size, int32_t half, float* re, float* im, const float* twiddle_re,
                           const float* twiddle_im)
 {
@@ -166,17 +188,17 @@ inline void RadixFourPass(int32_t size, int32_t half, float* re, float* im, cons
             const Float4 a3r = x2r - p3r, a3i = x2i - p3i;
 
             const Float4 ur = Load4(u_re + j), ui = Load4(u_im + j);
+            const Float4 vr = Load4(u_re + half + j), vi = Load4(u_im + half + j);
             const Float4 q2r = a2r * ur - a2i * ui, q2i = a2r * ui + a2i * ur;
-            const Float4 q3r = a3r * ur - a3i * ui, q3i = a3r * ui + a3i * ur;
-            // -i (q3r + i q3i) = q3i - i q3r
+            const Float4 q3r = a3r * vr - a3i * vi, q3i = a3r * vi + a3i * vr;
             Store4(r0 + j, a0r + q2r);
             Store4(m0 + j, a0i + q2i);
             Store4(r2 + j, a0r - q2r);
             Store4(m2 + j, a0i - q2i);
-            Store4(r1 + j, a1r + q3i);
-            Store4(m1 + j, a1i - q3r);
-            Store4(r3 + j, a1r - q3i);
-            Store4(m3 + j, a1i + q3r);
+            Store4(r1 + j, a1r + q3r);
+            Store4(m1 + j, a1i + q3i);
+            Store4(r3 + j, a1r - q3r);
+            Store4(m3 + j, a1i - q3i);
         }
     }
 }
@@ -190,7 +212,7 @@ void Transform::ForwardFromReversed(int32_t exponent, float* re, float* im) cons
         return;
     }
     const int32_t size = 1 << exponent;
-    FirstTwoStages(size, re, im);
+    FirstTwoStages(size, re, im, m_twiddle_re[3], m_twiddle_im[3]);
     int32_t half = 4;
     for (; 4 * half <= size; half *= 4) RadixFourPass(size, half, re, im, m_twiddle_re, m_twiddle_im);
     if (half < size) RadixTwoStage(size, half, re, im, m_twiddle_re + half, m_twiddle_im + half);
@@ -198,11 +220,7 @@ void Transform::ForwardFromReversed(int32_t exponent, float* re, float* im) cons
 
 void ReferenceTransform::Init()
 {
-    for (int32_t l = 1; l < 20; ++l) {
-        const float angle = kPi / static_cast<float>(1 << (l - 1));
-        m_cos[l] = std::cos(angle);
-        m_sin[l] = -std::sin(angle);
-    }
+    for (int32_t l = 1; l < 20; ++l) StageTwiddle(1 << (l - 1), m_cos[l], m_sin[l]);
 }
 
 void ReferenceTransform::Forward(int32_t exponent, float* re, float* im) const

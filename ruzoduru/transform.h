@@ -3,14 +3,15 @@
 //   X[k] = sum over n of x[n] e^(-2 pi i k n / N).
 //
 // Transform is the one the voice runs once per hop: stage twiddles are tables
-// computed once, the first two stages run as one radix-4 pass, and the later
-// stages run four butterflies at a time over contiguous memory. A caller that
-// scatters its input straight into bit-reversed order (ReversedOrder) skips
-// the permutation pass.
+// computed once, the first two stages run as one pass over groups of four, and
+// the later stages run in pairs, four butterflies at a time over contiguous
+// memory. A caller that scatters its input straight into bit-reversed order
+// (ReversedOrder) skips the permutation pass.
 //
 // ReferenceTransform is the plain radix-2 decimation-in-time form, with one
-// twiddle per stage advanced by complex multiplication; the two agree to
-// single-precision rounding.
+// twiddle per stage advanced by complex multiplication. Transform's tables hold
+// exactly the twiddles that advance reaches and every butterfly does the same
+// single-precision operations, so the two agree to the bit.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,8 @@ public:
 
 private:
     // Twiddles of the stage whose butterflies span `half` (1, 2, 4, ...):
-    // entries half to 2 half - 1, e^(-i pi j / half) for j below half.
+    // entries half to 2 half - 1, e^(-i pi j / half) for j below half, as the
+    // plain form reaches them by repeated multiplication.
     alignas(16) float m_twiddle_re[kMaxTransformSize] = {};
     alignas(16) float m_twiddle_im[kMaxTransformSize] = {};
     // Bit-reversal tables of every size, the table of size 2^m at 2^m - 1.

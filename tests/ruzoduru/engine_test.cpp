@@ -304,15 +304,17 @@ TEST(Transform, AgreesWithTheDefinitionAndTheReference)
         EXPECT_EQ(scattered_re, fast_re);
         EXPECT_EQ(scattered_im, fast_im);
 
+        // The fast form computes every butterfly with the reference's numbers:
+        // the results are the same to the bit.
+        EXPECT_EQ(fast_re, ref_re);
+        EXPECT_EQ(fast_im, ref_im);
+
         // Values here have a magnitude of about sqrt(N); single-precision
-        // rounding adds at most about one unit per stage. The reference's twiddles,
+        // rounding adds at most about one unit per stage, and the twiddles,
         // advanced by multiplication, drift by up to about N/2 units more.
         const auto exact = Dft(re, im);
         const double unit = 6e-8 * std::sqrt(static_cast<double>(size));
-        const double fast_error = MaxError(fast_re, fast_im, exact);
-        const double reference_error = MaxError(ref_re, ref_im, exact);
-        EXPECT_LT(fast_error, unit * (exponent + 1));
-        EXPECT_LT(reference_error, unit * ((exponent + 1) + size / 2));
+        EXPECT_LT(MaxError(ref_re, ref_im, exact), unit * ((exponent + 1) + size / 2));
     }
 }
 
@@ -330,8 +332,9 @@ TEST(Transform, BinKBecomesARotatingPhasor)
     fast->Forward(exponent, re.data(), im.data());
     for (int32_t n = 0; n < size; n += 97) {
         const double theta = 2.0 * std::numbers::pi * k * n / size - phi;
-        EXPECT_NEAR(re[static_cast<size_t>(n)], a * std::cos(theta), 1e-6);
-        EXPECT_NEAR(im[static_cast<size_t>(n)], -a * std::sin(theta), 1e-6);
+        // Within the drift of the twiddles advanced by multiplication.
+        EXPECT_NEAR(re[static_cast<size_t>(n)], a * std::cos(theta), 1e-5);
+        EXPECT_NEAR(im[static_cast<size_t>(n)], -a * std::sin(theta), 1e-5);
     }
 }
 
