@@ -261,8 +261,8 @@ int Run(const std::string& path)
 
     const Setting drifting{"4 voices drifting, pitch 0.45 to 0.55",
                            inputs({{kGate, 1.0f}, {kPhAmt, 0.005f}, {kPhRate, 0.3f}}, {{kVoices, 4}})};
-    const int32_t samples = static_cast<int32_t>(3 * kSampleRate);
-    const auto signal = Render(library, drifting, samples, [samples](ModuleInstance& module, int32_t block) {
+    constexpr int32_t samples = static_cast<int32_t>(3 * kSampleRate);
+    const auto signal = Render(library, drifting, samples, [](ModuleInstance& module, int32_t block) {
         Hold(module, kPitch, 0.45f + 0.1f * static_cast<float>(block * kBlock) / static_cast<float>(samples));
     });
     picture.Blit(Spectrogram(analyser, signal, drifting.title), (index % kColumns) * kPanelWidth,
