@@ -100,6 +100,12 @@ Json Reader::Parse() const
         const size_t colon = reason.find(": ", reason.find("parse error"));
         if (colon != std::string::npos) reason = reason.substr(colon + 2);
         Fail("line " + std::to_string(line) + ", column " + std::to_string(column), "not valid JSON: " + reason);
+    } catch (const Json::out_of_range& error) {
+        // A number too large for any number type: the library tells which, not where.
+        std::string reason = error.what();
+        const size_t bracket = reason.find("] ");
+        if (bracket != std::string::npos) reason = reason.substr(bracket + 2);
+        Fail("", "not valid JSON: " + reason);
     }
 }
 

@@ -181,6 +181,8 @@ TEST_F(Cli, BadInputEndsWithOneLineNamingFilePlaceAndProblem)
     const std::string two = head + R"({"name": "a", "library": "ovenda"}, {"name": "b", "library": "ovenda"}])";
     const std::vector<Case> cases = {
         {"not json", "{\"duration\": 0.05,\n \"modules\": [}\n", 1, {"line 2, column", "not valid JSON"}},
+        {"number beyond every number type", R"({"duration": 0.05, "sample_rate": 4411e30800, "modules": []})", 1,
+         {"not valid JSON", "number overflow", "4411e30800"}},
         {"missing library", head + R"({"name": "v", "library": "nosuchmodule"}]})", 3,
          {"modules[0] \"v\".library", "\"nosuchmodule\" not found"}},
         {"unknown pin", head + R"({"name": "e", "library": "ovenda", "inputs": {"attack": 1}}]})", 1,
