@@ -1,5 +1,6 @@
 #include "patch_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -302,7 +303,11 @@ std::vector<host::Breakpoint> Reader::ReadAutomation(const Json& value, const st
         if (length >= every) Fail(at + ".length", "must be shorter than \"every\"");
         const float level = gate.contains("level") ? static_cast<float>(Number(gate["level"], at + ".level", -1e6, 1e6) / 10.0) : 1.0f;
         const double from = gate.contains("from") ? Number(gate["from"], at + ".from", 0.0, 86400.0) : 0.0;
-        const double until = gate.contains("until") ? Number(gate["until"], at + ".until", 0.0, 86400.0) : m_file.duration;
+        // Pulses past the end of the render are never heard: they are not made, so
+        // that a short file cannot ask for billions of them.
+        const double until = std::min(
+            gate.contains("until") ? Number(gate["until"], at + ".until", 0.0, 86400.0) : m_file.duration,
+            m_file.duration);
         const double count = gate.contains("count") ? Number(gate["count"], at + ".count", 0.0, 1e6) : 1e9;
         points.push_back({0, 0.0f, false});
         for (int64_t k = 0; k < count; ++k) {

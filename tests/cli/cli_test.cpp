@@ -6,6 +6,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -220,6 +221,21 @@ TEST_F(Cli, BadInputEndsWithOneLineNamingFilePlaceAndProblem)
             EXPECT_NE(result.err.find(part), std::string::npos) << test.name << ": no '" << part << "' in " << result.err;
         EXPECT_TRUE(OutFiles().empty()) << test.name;
     }
+}
+
+TEST_F(Cli, AGatePatternCostsNothingPastTheEndOfTheRender)
+{
+    // A pulse every millisecond for a day would be 86 million pulses; only the
+    // 50 of the render are made, so the file renders at once.
+    const fs::path patch = WritePatch(R"({"duration": 0.05, "modules": [{"name": "e", "library": "ovenda",
+        "inputs": {"gate": {"gate": {"every": 0.001, "length": 0.0005, "until": 86400}}}}],
+        "audio": {"file": "e.wav", "channels": ["e.out"]}})");
+    const auto start = std::chrono::steady_clock::now();
+    const Result result = Render(patch);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_LT(seconds, 5.0);
+    EXPECT_EQ(ReadAudio(m_dir / "out" / "e.wav").info.frames, 2205);
 }
 
 TEST_F(Cli, ListPinsTakeEntryTextsAndValuesAndStepAtTheirClocks)
