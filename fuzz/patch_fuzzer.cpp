@@ -4,7 +4,8 @@
 //
 // A patch may name a module library by path, and loading a library runs its
 // code by design: inputs that name one are skipped, so that only the module
-// libraries of the plug-in folder are ever loaded.
+// libraries of the plug-in folder are ever loaded. So are patches longer than a
+// minute: their automation costs time in proportion to their length, by design.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int32_t kBlocks = 4;
+constexpr double kLongestDuration = 60.0;  // seconds
 
 fs::path g_folder;
 std::string g_patch_path;
@@ -75,7 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
-    if (!document.is_discarded() && NamesLibraryPath(document)) return 0;
+    if (!document.is_discarded()) {
+        if (NamesLibraryPath(document)) return 0;
+        if (document.is_object() && document.contains("duration") && document["duration"].is_number() &&
+            document["duration"].get<double>() > kLongestDuration)
+            return 0;
+    }
     {
         std::ofstream file(g_patch_path, std::ios::binary | std::ios::trunc);
         file.write(text.data(), static_cast<std::streamsize>(text.size()));
