@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing and builds every module library into
-# build/plugins/.
+# The main job: installs what is missing and builds every module library, as
+# 32-bit Windows DLLs (build-win32/plugins/, what the host loads) and as native
+# shared objects (build/plugins/, for development and tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh native
+scripts/install-deps.sh all
 cmake --preset native >/dev/null
 cmake --build --preset native
-echo "module libraries:" && ls -1 build/plugins/
+cmake --preset win32 >/dev/null
+cmake --build --preset win32
+echo "module libraries:" && ls -1 build-win32/plugins/ build/plugins/
