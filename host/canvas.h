@@ -1,35 +1,73 @@
-// A drawing surface behind a device context: what the host paints a panel on.
-// GUI_PAINT hands the panel Dc(); the panel draws with the system's pixel call,
-// and the test reads the result back pixel by pixel.
+// Canvas: a device context for hosts without a windowing system.
+//
+// Each canvas registers itself under a small integer, its device-context id:
+// the value a host passes as the GUI_PAINT index. A panel draws on it through
+// the process-wide pixel call
+//     extern "C" uint32_t SetPixel(void* dc, int32_t x, int32_t y, uint32_t colour)
+// (dc: the id widened to a pointer; colour: 0x00BBGGRR), which an executable
+// provides by linking the vorla_set_pixel object library and exporting its
+// symbols (see host/CMakeLists.txt). The picture behind the canvas can be saved
+// as a PNG.
+//
+// Threading: canvases are created, drawn on and destroyed from one thread.
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <vector>
+
+#include "image.h"
 
 namespace vorla::host {
 
+// One pixel call as a panel made it.
+struct PixelCall {
+    int32_t x;
+    int32_t y;
+    Colour colour;
+
+    friend bool operator==(const PixelCall&, const PixelCall&) = default;
+};
+
 class Canvas {
 public:
-    // A width x height surface, all black. Throws HostError when it cannot be made.
-    Canvas(int32_t width, int32_t height);
+    // Answer of the pixel call for a point outside the picture or an unknown
+    // device context.
+    static constexpr uint32_t kPixelFailed = 0xFFFFFFFFu;
+
+    Canvas(int32_t width, int32_t height, Colour background = Rgb(0, 0, 0));
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    int32_t Width() const { return m_width; }
-    int32_t Height() const { return m_height; }
-    // The device context, as the index of GUI_PAINT carries it.
-    int32_t Dc() const;
-    // The pixel at (x, y) as 0x00BBGGRR; 0 outside the surface.
-    uint32_t Pixel(int32_t x, int32_t y) const;
-    // Sets every pixel to `colour` (0x00BBGGRR).
-    void Fill(uint32_t colour);
+    // The device-context id to paint with (1 or more, unique while the canvas lives).
+    int32_t Dc() const { return m_dc; }
+    Image& Picture() { return m_image; }
+    const Image& Picture() const { return m_image; }
+
+    // Keeps every pixel call in order (off by default).
+    void RecordCalls(bool record) { m_record_calls = record; }
+    const std::vector<PixelCall>& Calls() const { return m_calls; }
+    void ClearCalls() { m_calls.clear(); }
+    // Pixel calls since the canvas was made, recorded or not.
+    int64_t PixelCallCount() const { return m_pixel_calls; }
+
+    // The pixel call on this canvas: sets the pixel (clipped) and answers the
+    // colour set, or kPixelFailed outside the picture.
+    uint32_t SetPixel(int32_t x, int32_t y, Colour colour);
+
+    // The canvas registered under a device context, or null.
+    static Canvas* Find(void* dc);
 
 private:
-    struct Surface;
-    int32_t m_width;
-    int32_t m_height;
-    std::unique_ptr<Surface> m_surface;
+    Image m_image;
+    int32_t m_dc;
+    bool m_record_calls = false;
+    std::vector<PixelCall> m_calls;
+    int64_t m_pixel_calls = 0;
 };
+
+// What the exported SetPixel does: the pixel call on the canvas registered
+// under `dc`; kPixelFailed for an unknown device context.
+uint32_t CanvasSetPixel(void* dc, int32_t x, int32_t y, uint32_t colour);
 
 }  // namespace vorla::host

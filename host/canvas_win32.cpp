@@ -1,7 +1,7 @@
 // Canvas on Windows: a memory device context with a 32-bit top-down DIB section
 // selected into it, so that the real GDI pixel calls draw into memory the host
 // can read back.
-#include "canvas.h"
+#include "canvas_win32.h"
 
 #include <windows.h>
 
@@ -12,7 +12,7 @@ namespace vorla::host {
 namespace {
 
 // DIB pixels are 0x00RRGGBB; device-context colours are 0x00BBGGRR.
-uint32_t SwapRedBlue(uint32_t colour)
+Colour SwapRedBlue(uint32_t colour)
 {
     return ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
 }
@@ -33,7 +33,7 @@ struct Canvas::Surface {
     }
 };
 
-Canvas::Canvas(int32_t width, int32_t height)
+Canvas::Canvas(int32_t width, int32_t height, Colour background)
     : m_width(width), m_height(height), m_surface(std::make_unique<Surface>())
 {
     if (width <= 0 || height <= 0)
@@ -56,7 +56,7 @@ Canvas::Canvas(int32_t width, int32_t height)
                         " DIB section");
     m_surface->bits = static_cast<uint32_t*>(bits);
     m_surface->previous = SelectObject(m_surface->dc, m_surface->bitmap);
-    Fill(0);
+    Fill(background);
 }
 
 Canvas::~Canvas() = default;
@@ -66,7 +66,7 @@ int32_t Canvas::Dc() const
     return static_cast<int32_t>(reinterpret_cast<intptr_t>(m_surface->dc));
 }
 
-uint32_t Canvas::Pixel(int32_t x, int32_t y) const
+Colour Canvas::Pixel(int32_t x, int32_t y) const
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
     GdiFlush();  // drawing calls may be batched
@@ -75,7 +75,7 @@ uint32_t Canvas::Pixel(int32_t x, int32_t y) const
     return SwapRedBlue(stored & 0x00FFFFFFu);
 }
 
-void Canvas::Fill(uint32_t colour)
+void Canvas::Fill(Colour colour)
 {
     GdiFlush();
     const uint32_t stored = SwapRedBlue(colour & 0x00FFFFFFu);

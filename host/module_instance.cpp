@@ -132,7 +132,7 @@ void ModuleInstance::Open()
     m_open = true;
     if (m_options.announce_inputs) {
         for (const PinDescription& pin : m_pins)
-            if (pin.direction == DR_IN) SetInputStatus(pin.index, InputStatus(pin.index));
+            if (pin.direction == DR_IN && ValidPin(pin.index)) SetInputStatus(pin.index, InputStatus(pin.index));
     }
 }
 

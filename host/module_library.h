@@ -28,6 +28,8 @@ public:
 
     const std::string& Path() const { return m_library.Path(); }
     const ModuleDescription& Description() const { return m_description; }
+    // Any other exported symbol, or null.
+    void* Symbol(const char* name) const { return m_library.Symbol(name); }
 
     // The raw exports, for hosts and tests that drive them directly.
     int32_t GetModuleProperties(int32_t index, ModuleProperties* properties) const

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "canvas_win32.h"
 #include "host_error.h"
 #include "module_library.h"
 #include "plugin_path.h"
