@@ -31,7 +31,9 @@ Module::~Module() = default;
 
 bool Module::GetPinProperties(int32_t index, VorlaPinProperties* properties)
 {
-    void* const variables[kPinCount] = {&m_input, &m_output, &m_pitch_mode, &m_time_mode};
+    // "OSC PITCH" has no variable: the kit binds it to a buffer the host gives at
+    // open, which the pin keeps (see Open).
+    void* const variables[kPinCount] = {&m_input, nullptr, &m_pitch_mode, &m_time_mode};
     if (index < 0 || index >= kPinCount) return false;
     const PinText& pin = kPins[index];
     properties->variable = variables[index];
@@ -47,7 +49,10 @@ void Module::Open()
 {
     m_sleep_reload = BlockSize();
     VorlaModule_base::Open();
-    m_output_pin = GetPin(kPitch);
+    // A host holding fewer pins leaves the output unbound (and the module silent).
+    m_output_pin = m_pins == nullptr || m_pin_count > kPitch ? GetPin(kPitch) : nullptr;
+    const void* bound = m_output_pin != nullptr ? m_output_pin->Variable() : nullptr;
+    m_output = bound != nullptr ? *static_cast<float* const*>(bound) : nullptr;
 }
 
 // Until a mode pin is first notified, the kit's null process stays installed. A
@@ -67,7 +72,7 @@ void Module::OnPinStatus(VorlaPin* pin)
     // once, so the host takes the new output value.
     m_input_status = GetPin(kTime)->Status();
     if (m_input_status == STATUS_STILL) m_input_status = STATUS_CHANGED_ONCE;
-    m_output_pin->TransmitStatus(SampleClock(), m_input_status);
+    if (m_output_pin != nullptr) m_output_pin->TransmitStatus(SampleClock(), m_input_status);
     m_sleep_armed = m_input_status < STATUS_STREAMING;
     m_sleep_countdown = m_sleep_reload;
 }

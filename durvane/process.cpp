@@ -38,7 +38,7 @@ void Module::TimeToPitchProcess(int32_t buffer_offset, int32_t sample_count)
 {
     using Conversion = ConversionOf<kPitchMode, kTimeMode>;
     CountDownToSleep(sample_count);
-    if (sample_count <= 0) return;
+    if (sample_count <= 0 || m_output == nullptr) return;
 
     const float* const in = m_input + buffer_offset;
     float* const out = m_output + buffer_offset;

@@ -59,7 +59,9 @@ TEST(DurvaneDescription, DescribesFourPins)
             EXPECT_EQ(pins[i].extra_text, expected[i].extra_text);
         }
         EXPECT_EQ(pins[i].flags, 0);
-        EXPECT_NE(pins[i].variable, nullptr);
+        // The output is the one pin without a variable: the kit binds it to the
+        // buffer the host gives at open.
+        EXPECT_EQ(pins[i].variable == nullptr, i == 1);
     }
     EXPECT_EQ(module.Record()->magic, static_cast<int32_t>(0x50006A56u));
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "module_instance.h"
 #include "plugin_path.h"
@@ -55,6 +56,8 @@ TEST_P(Allocation, NothingAllocatedAfterOpen)
     ModuleInstance module(library, options);
     module.Open();
     module.RunBlock(256);
+    std::vector<std::vector<vorla::host::ListEntry>> entries;
+    for (const auto& pin : module.Pins()) entries.push_back(vorla::host::ParseListEntries(pin.extra_text));
 
     g_allocations = 0;
     g_counting = true;
@@ -67,11 +70,8 @@ TEST_P(Allocation, NothingAllocatedAfterOpen)
                     buffer[i] = static_cast<float>(std::sin(0.001 * (block * 256 + i) * (pin.index + 1)));
                 if (block % 50 == 0) module.SetInputStatus(pin.index, STATUS_STREAMING);
             } else if (pin.datatype == DT_LIST && block % 40 == 0) {
-                const auto entries = vorla::host::ParseListEntries(pin.extra_text);
-                g_counting = false;  // choosing the entry is the test's work, not the module's
-                const int16_t value = static_cast<int16_t>(entries[static_cast<size_t>(block / 40) % entries.size()].value);
-                g_counting = true;
-                module.SetList(pin.index, value);
+                const auto& list = entries[static_cast<size_t>(pin.index)];
+                module.SetList(pin.index, static_cast<int16_t>(list[static_cast<size_t>(block / 40) % list.size()].value));
             }
         }
         module.RunBlock(block % 3 == 0 ? 256 : 100);

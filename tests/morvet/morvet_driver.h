@@ -12,7 +12,7 @@
 #include "module_instance.h"
 #include "module_library.h"
 #include "plugin_path.h"
-#include "signal.h"
+#include "test_signals.h"
 
 namespace morvet_test {
 
