@@ -54,6 +54,15 @@ struct Comparison {
 inline Comparison Exact() { return {true, 0.0}; }
 inline Comparison Close(double tolerance) { return {false, tolerance}; }
 
+// A panel attached to the module and painted, on a black canvas, whenever it
+// asks for a repaint. Every painted picture is an output; pixels are compared
+// exactly (the drawing is integer and basic float arithmetic).
+struct PanelView {
+    bool shown = false;
+    int32_t width = 100;
+    int32_t height = 100;
+};
+
 struct Scenario {
     std::string module;
     std::string name;  // unique; names the output files
@@ -64,6 +73,8 @@ struct Scenario {
     std::vector<ListChange> lists;
     Comparison comparison;
     bool drive_other_inputs = false;  // ...unless this gives them random steps
+    std::vector<std::string> connected;  // pins the host reports connected
+    PanelView panel;
 };
 
 // Every scenario of every module, in the order they run.

@@ -206,6 +206,32 @@ void AddRuzoduru(std::vector<Scenario>& table)
     table.push_back(settings);
 }
 
+// koptra: the module hands windows to its panel, which draws them with the
+// system's pixel call; the pictures must be identical.
+void AddKoptra(std::vector<Scenario>& table)
+{
+    Scenario figures = NewScenario("koptra", "koptra.figures");
+    figures.seconds = 1.5;
+    figures.block_size = 510;
+    figures.inputs = {
+        {"Signal A", Triangle(0.0071, -0.9f, 0.9f)},
+        {"Signal B", Triangle(0.0113, -1.2f, 1.2f)},
+    };
+    figures.connected = {"Signal A", "Signal B"};
+    figures.panel.shown = true;
+    table.push_back(figures);
+
+    Scenario noise = figures;
+    noise.name = "koptra.noise";
+    noise.seconds = 0.6;
+    noise.block_size = 128;
+    noise.inputs = {
+        {"Signal A", RandomSteps(41, 0.0005, -1.0f, 1.0f)},
+        {"Signal B", RandomSteps(42, 0.0003, -1.0f, 1.0f)},
+    };
+    table.push_back(noise);
+}
+
 std::vector<Scenario> BuildTable()
 {
     std::vector<Scenario> table;
@@ -214,6 +240,7 @@ std::vector<Scenario> BuildTable()
     AddDurvane(table);
     AddVimbel(table);
     AddRuzoduru(table);
+    AddKoptra(table);
     return table;
 }
 

@@ -5,6 +5,8 @@
 //   vorla_scenarios run <directory>
 //       For every module built with this program, its scenarios (or a generic
 //       one): <directory>/<scenario>.<pin>.f32 per float output, little-endian;
+//       <directory>/<scenario>.paint with the pixels (0x00BBGGRR) of every
+//       picture its panel painted, where it shows one;
 //       <directory>/<scenario>.log with the output statuses and sleep changes;
 //       <directory>/manifest.txt naming the scenarios run.
 //   vorla_scenarios compare <reference directory> <other directory>
@@ -19,6 +21,7 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,7 +29,14 @@
 #include "host_error.h"
 #include "module_instance.h"
 #include "module_library.h"
+#include "panel_instance.h"
 #include "scenario.h"
+
+#if defined(_WIN32)
+#include "canvas_win32.h"
+#else
+#include "canvas.h"
+#endif
 
 namespace {
 
@@ -36,6 +46,11 @@ using vorla::host::InstanceOptions;
 using vorla::host::ModuleInstance;
 using vorla::host::ModuleLibrary;
 using vorla::host::PinDescription;
+using vorla::host::Canvas;
+using vorla::host::PanelInstance;
+
+// The output token in the manifest for a scenario's painted pictures.
+constexpr int32_t kPaintOutput = -1;
 
 std::vector<std::string> Split(const std::string& text, char separator)
 {
@@ -88,22 +103,24 @@ int32_t RequirePin(const ModuleInstance& module, const std::string& name)
     return pin;
 }
 
-void WriteFloats(const std::filesystem::path& path, const std::vector<float>& samples)
+// Raw 32-bit words (floats or pixels), in the machine's (little-endian) order.
+template <class Word>
+void WriteWords(const std::filesystem::path& path, const std::vector<Word>& words)
 {
     std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(samples.data()),
-               static_cast<std::streamsize>(samples.size() * sizeof(float)));
+    file.write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(words.size() * sizeof(Word)));
     if (!file) throw HostError("cannot write " + path.string());
 }
 
-std::vector<float> ReadFloats(const std::filesystem::path& path)
+template <class Word>
+std::vector<Word> ReadWords(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw HostError("cannot read " + path.string());
     std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    return samples;
+    std::vector<Word> words(bytes.size() / sizeof(Word));
+    if (!words.empty()) std::memcpy(words.data(), bytes.data(), words.size() * sizeof(Word));
+    return words;
 }
 
 std::string ReadText(const std::filesystem::path& path)
@@ -127,7 +144,17 @@ std::vector<int32_t> RunScenario(const Scenario& scenario, const std::filesystem
     module.on_output_status = [&log](int32_t pin, int32_t status, int64_t clock) {
         log << "status " << pin << ' ' << status << ' ' << clock << '\n';
     };
+    for (const std::string& name : scenario.connected) module.SetConnected(RequirePin(module, name), true);
     module.Open();
+
+    std::unique_ptr<PanelInstance> panel;
+    std::unique_ptr<Canvas> canvas;
+    std::vector<uint32_t> pictures;
+    if (scenario.panel.shown) {
+        panel = std::make_unique<PanelInstance>(library);
+        panel->AttachModule(&module);
+        canvas = std::make_unique<Canvas>(scenario.panel.width, scenario.panel.height);
+    }
 
     // Float inputs: the scenario's signals, or random steps, or the defaults.
     std::vector<std::pair<int32_t, Signal>> driven;
@@ -178,6 +205,12 @@ std::vector<int32_t> RunScenario(const Scenario& scenario, const std::filesystem
             const float* buffer = module.Buffer(outputs[o]);
             rendered[o].insert(rendered[o].end(), buffer, buffer + count);
         }
+        if (panel != nullptr && panel->RepaintRequested()) {
+            canvas->Fill(0);
+            panel->Paint(canvas->Dc(), canvas->Width(), canvas->Height());
+            for (int32_t y = 0; y < canvas->Height(); ++y)
+                for (int32_t x = 0; x < canvas->Width(); ++x) pictures.push_back(canvas->Pixel(x, y));
+        }
         if (module.Asleep() != asleep) {
             asleep = module.Asleep();
             log << (asleep ? "asleep " : "awake ") << module.Clock() << '\n';
@@ -185,7 +218,12 @@ std::vector<int32_t> RunScenario(const Scenario& scenario, const std::filesystem
     }
 
     for (size_t o = 0; o < outputs.size(); ++o)
-        WriteFloats(directory / (scenario.name + "." + std::to_string(outputs[o]) + ".f32"), rendered[o]);
+        WriteWords(directory / (scenario.name + "." + std::to_string(outputs[o]) + ".f32"), rendered[o]);
+    if (panel != nullptr) {
+        WriteWords(directory / (scenario.name + ".paint"), pictures);
+        outputs.push_back(kPaintOutput);
+        panel->AttachModule(nullptr);
+    }
     std::ofstream(directory / (scenario.name + ".log"), std::ios::binary) << log.str();
     return outputs;
 }
@@ -280,6 +318,14 @@ std::string RuleText(const Comparison& rule)
     return text.str();
 }
 
+// Pixels of two runs' painted pictures that differ (a length difference counts).
+size_t DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    size_t differing = a.size() == b.size() ? 0 : 1;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) differing += a[i] != b[i] ? 1 : 0;
+    return differing;
+}
+
 int CompareRuns(const std::filesystem::path& reference, const std::filesystem::path& other)
 {
     const auto reference_entries = ReadManifest(reference);
@@ -290,16 +336,39 @@ int CompareRuns(const std::filesystem::path& reference, const std::filesystem::p
         double largest = 0.0;
         size_t samples = 0;
         size_t differing = 0;
+        size_t pixels = 0;
+        size_t differing_pixels = 0;
     };
     std::map<std::string, Summary> modules;
-    std::cout << std::left << std::setw(28) << "scenario" << std::setw(14) << "rule" << std::right
-              << std::setw(10) << "samples" << std::setw(10) << "differ" << std::setw(12) << "largest" << '\n';
+    const auto row = [](const std::string& name, const std::string& rule, size_t count, size_t differing) {
+        std::cout << std::left << std::setw(28) << name << std::setw(14) << rule << std::right << std::setw(10)
+                  << count << std::setw(10) << differing;
+    };
+    std::cout << std::left << std::setw(28) << "scenario" << std::setw(14) << "rule" << std::right << std::setw(10)
+              << "samples" << std::setw(10) << "differ" << std::setw(12) << "largest" << '\n';
     for (const auto& [name, entry] : reference_entries) {
         const Comparison rule = RuleOf(name, entry.module);
+        Summary& summary = modules[entry.module];
         Difference total;
+        bool has_samples = false;
         for (int32_t pin : entry.outputs) {
+            if (pin == kPaintOutput) {
+                const std::string file = name + ".paint";
+                const auto pixels = ReadWords<uint32_t>(reference / file);
+                const size_t differing = DifferingPixels(pixels, ReadWords<uint32_t>(other / file));
+                if (differing > 0) {
+                    ok = false;
+                    std::cout << "  " << file << ": " << differing << " pixel(s) differ\n";
+                }
+                row(name + " (panel)", "exact", pixels.size(), differing);
+                std::cout << '\n';
+                summary.pixels += pixels.size();
+                summary.differing_pixels += differing;
+                continue;
+            }
+            has_samples = true;
             const std::string file = name + "." + std::to_string(pin) + ".f32";
-            const Difference d = Compare(ReadFloats(reference / file), ReadFloats(other / file), rule);
+            const Difference d = Compare(ReadWords<float>(reference / file), ReadWords<float>(other / file), rule);
             if (d.out_of_rule > 0) {
                 ok = false;
                 std::cout << "  " << file << ": " << d.out_of_rule << " sample(s) break the rule, first at "
@@ -314,20 +383,24 @@ int CompareRuns(const std::filesystem::path& reference, const std::filesystem::p
             ok = false;
             std::cout << "  " << name << ": output statuses or sleep differ\n";
         }
-        std::cout << std::left << std::setw(28) << name << std::setw(14) << RuleText(rule) << std::right
-                  << std::setw(10) << total.samples << std::setw(10) << total.differing << std::setw(12)
-                  << std::setprecision(3) << total.largest << '\n';
-        Summary& summary = modules[entry.module];
+        if (!has_samples) continue;
+        row(name, RuleText(rule), total.samples, total.differing);
+        std::cout << std::setw(12) << std::setprecision(3) << total.largest << '\n';
         summary.largest = std::max(summary.largest, total.largest);
         summary.samples += total.samples;
         summary.differing += total.differing;
     }
 
     std::cout << "\nlargest difference per module:\n";
-    for (const auto& [module, summary] : modules)
-        std::cout << "  " << std::left << std::setw(10) << module << std::right << std::setw(12)
-                  << std::setprecision(3) << summary.largest << "  (" << summary.differing << " of "
-                  << summary.samples << " samples not bit-identical)\n";
+    for (const auto& [module, summary] : modules) {
+        std::cout << "  " << std::left << std::setw(10) << module << std::right;
+        if (summary.samples > 0)
+            std::cout << std::setw(12) << std::setprecision(3) << summary.largest << "  (" << summary.differing
+                      << " of " << summary.samples << " samples not bit-identical)";
+        if (summary.pixels > 0)
+            std::cout << "  panel: " << summary.differing_pixels << " of " << summary.pixels << " pixels differ";
+        std::cout << '\n';
+    }
     std::cout << (ok ? "outputs agree\n" : "OUTPUTS DISAGREE\n");
     return ok ? 0 : 1;
 }
