@@ -1,0 +1,83 @@
+// Contours 11, 12 and 17 to 20: polynomial curves of the phase bent by mod, and
+// the pulse of width mod.
+#include "contours.h"
+#include "sample_loop.h"
+
+namespace vimbel {
+
+namespace {
+
+// 11: falls from 1 at p = 0 to 0 at p = 1 along a curve that mod bends.
+double BentFall(const LfoState& s, double p)
+{
+    const double m = s.m_mod;
+    const double c = (2.0 - m) * m * 2.6 - 1.6;
+    const double w = (p * p * p - p) * c + p;
+    const double x = (w - 1.0) * (w - 1.0) + 1.0;
+    return 0.25 * x * (1.0 - x) * (2.0 - 2.0 * x);
+}
+
+// 12: 1 while p <= m, else 0; 1 on the sample on which the phase wraps.
+struct Pulse : ContourBase {
+    static double Sample(LfoState& s, float)
+    {
+        double y;
+        if (s.m_phase > 1.0) {
+            WrapPhase(s.m_phase);
+            y = 1.0;
+        } else {
+            y = s.m_phase <= s.m_mod ? 1.0 : 0.0;
+        }
+        s.m_phase += s.m_increment;
+        return y;
+    }
+};
+
+// 17: a cubic wave over the falling phase, mod bending its time and shape.
+double BentCubicWave(const LfoState& s, double p)
+{
+    const double m = s.m_mod;
+    const double r = 1.0 - p;
+    double x = ((r * r - 1.0) * m + 1.0) * r;
+    x = 2.0 * x;
+    x = (x * m - 0.75) * (2.0 - x) * (x * x);
+    const double g = 4.0 * m * (1.0 - m);
+    return (1.2 * (g * g) + 1.12) * x;
+}
+
+// 18: one cycle of a cubic over the falling phase, time bent by mod.
+double FallingCubicWave(const LfoState& s, double p)
+{
+    const double r = 1.0 - p;
+    double x = ((r * r * r - 1.0) * s.m_mod + 1.0) * r;
+    x = 2.0 * x;
+    return (x - 1.0) * (2.0 - x) * 2.5 * x;
+}
+
+// 19: one cycle of a cubic over the rising phase, time bent by mod.
+double RisingCubicWave(const LfoState& s, double p)
+{
+    double x = (p * p * p - p) * s.m_mod + p;
+    x = 2.0 * x;
+    return (x - 1.0) * (2.0 - x) * 2.5 * x;
+}
+
+// 20: a single hump, its peak moved through the cycle by mod.
+double MovingHump(const LfoState& s, double p)
+{
+    constexpr double kBend = static_cast<double>(4.63f);
+    double x = (p * p * p - p) * (kBend * s.m_mod - 2.0) + p;
+    x = (3.0 - 2.0 * x) * (x * x);
+    return (2.0 - 2.0 * x) * (1.0 - x) * 3.4 * x;
+}
+
+}  // namespace
+
+const ContourEntry kContour11 = EntryOf<PhaseContour<BentFall>>();
+const ContourEntry kContour12 = EntryOf<Pulse>();
+const ContourEntry kContour17 = EntryOf<PhaseContour<BentCubicWave>>();
+const ContourEntry kContour18 = EntryOf<PhaseContour<FallingCubicWave>>();
+const ContourEntry kContour19 = EntryOf<PhaseContour<RisingCubicWave>>();
+const ContourEntry kContour20 = EntryOf<PhaseContour<MovingHump>>();
+
+}  // namespace vimbel

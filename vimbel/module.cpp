@@ -1,0 +1,125 @@
+#include "module.h"
+
+#include <new>
+
+#include "contours.h"
+#include "lfo_controls.h"
+#include "phase.h"
+#include "random.h"
+#include "vorlapin.h"
+
+namespace vimbel {
+
+namespace {
+
+struct PinText {
+    const char* name;
+    int32_t direction;
+    int32_t datatype;
+    const char* default_value;
+    const char* extra_text;
+};
+
+constexpr PinText kPins[kPinCount] = {
+    {"sync", DR_IN, DT_FSAMPLE, "0", nullptr},
+    {"rate", DR_IN, DT_FSAMPLE, "-5", "3,-12,3,-12"},
+    {"phase", DR_IN, DT_FSAMPLE, "0", nullptr},
+    {"mod", DR_IN, DT_FSAMPLE, "0", nullptr},
+    {"amt", DR_IN, DT_FSAMPLE, "10", nullptr},
+    {"contour", DR_IN, DT_LIST, "0",
+     "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,"
+     "off,37,38"},
+    {"out", DR_OUT, DT_FSAMPLE, nullptr, nullptr},
+};
+
+}  // namespace
+
+Module::Module(VorlaHostCallback callback, void* host_value) : VorlaModule_base(callback, host_value) {}
+
+Module::~Module() = default;
+
+bool Module::GetPinProperties(int32_t index, VorlaPinProperties* properties)
+{
+    void* const variables[kPinCount] = {&m_in_sync, &m_in_rate, &m_in_phase, &m_in_mod,
+                                        &m_in_amt,  &m_in_contour, &m_out};
+    if (index < 0 || index >= kPinCount) return false;
+    properties->variable = variables[index];
+    properties->direction = kPins[index].direction;
+    properties->datatype = kPins[index].datatype;
+    properties->name = kPins[index].name;
+    properties->default_value = kPins[index].default_value;
+    properties->extra_text = kPins[index].extra_text;
+    return true;
+}
+
+void Module::FillOpeningTable()
+{
+    m_lfo.m_seed = 0;
+    m_lfo.m_step_dir = 1;
+    for (double& step : m_lfo.m_table) step = static_cast<double>(NextSeed(m_lfo.m_seed)) * 4.6566e-10 - 1.0;
+}
+
+void Module::Open()
+{
+    m_last_contour = 99;
+    VorlaModule_base::Open();
+    SetProcess(ProcessOf<&Module::Process>());
+    LfoState& s = m_lfo;
+    s.m_sample_rate = SampleRate();
+    s.m_rate_scale = s.m_sample_rate / 440.0;
+    FillOpeningTable();
+    for (int i = 0; i < 4; ++i) {
+        s.m_sub_phase[i] = 1.001;
+        s.m_history[i] = 0.0;
+    }
+    s.m_increment = 1.0;
+    s.m_rise_scale = 1.0;
+    s.m_fall_scale = 1.0;
+    SetMod(s, 1.0f);
+    s.m_half_sign = 1;
+    s.m_poll_countdown = 0;
+    s.m_last_sync = -97.0f;
+    s.m_last_rate = -97.0f;
+    s.m_last_mod = -97.0f;
+    GetPin(kOut)->TransmitStatus(SampleClock(), STATUS_STREAMING);
+}
+
+void Module::OnPinStatus(VorlaPin*)
+{
+    const int16_t contour = m_in_contour;
+    if (contour != m_last_contour) {
+        ReducePhase(m_lfo.m_phase);
+        const ContourEntry& entry = ContourFor(contour);
+        if (entry.on_change != nullptr) {
+            const float phase_input = entry.reads_phase_input ? GetPin(kPhase)->CurrentValue() : 0.0f;
+            entry.on_change(m_lfo, m_last_contour, phase_input);
+        }
+        m_lfo.m_last_rate = -97.0f;
+        m_lfo.m_last_mod = -97.0f;
+        m_lfo.m_poll_countdown = 0;
+        m_last_contour = contour;
+    }
+    GetPin(kOut)->TransmitStatus(SampleClock(), STATUS_STREAMING);
+    SetProcess(ProcessOf<&Module::Process>());
+}
+
+// The contour is chosen once per call: the host changes it only between calls.
+void Module::Process(int32_t buffer_offset, int32_t sample_count)
+{
+    const LfoBuffers io{m_in_sync, m_in_rate, m_in_phase, m_in_mod, m_in_amt, m_out};
+    ContourFor(m_in_contour).loop(m_lfo, io, buffer_offset, sample_count);
+}
+
+}  // namespace vimbel
+
+const VorlaModuleDescription kVorlaModuleDescription = {
+    "vimbel", "zn vimbel", "vimbel by the Vorla module team\n2026-12-12\n\n",
+    static_cast<int32_t>(0xDDA05DDDu), false, 0, 0,
+};
+
+VorlaModule_base* VorlaCreateModule(VorlaHostCallback callback, void* host_value)
+{
+    return new (std::nothrow) vimbel::Module(callback, host_value);
+}
+
+GuiRecord* VorlaCreatePanel(VorlaHostCallback, void*) { return nullptr; }
