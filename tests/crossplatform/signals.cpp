@@ -1,8 +1,13 @@
 // Input signals from integer arithmetic and + - x / only, the same on every
 // platform.
+#include <cfloat>
 #include <utility>
 
 #include "scenario.h"
+
+// The inputs must be the same samples on every platform: no x87 extended
+// precision in the arithmetic that makes them.
+static_assert(FLT_EVAL_METHOD == 0, "scenario inputs need plain float and double arithmetic");
 
 namespace vorla::crossplatform {
 

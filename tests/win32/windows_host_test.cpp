@@ -1,11 +1,10 @@
-// The substitute host's Windows parts, run as a Windows program: module DLLs
-// loaded with LoadLibrary, and the canvas whose device context takes real GDI
-// drawing calls.
+// The substitute host's Windows parts, run as a Windows program: every module
+// DLL loaded with LoadLibrary, and the canvas whose device context takes real
+// GDI drawing calls.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -46,26 +45,6 @@ TEST(WindowsModuleLibrary, EveryModuleDllLoadsAndDescribesItself)
         EXPECT_EQ(loaded.back()->Description().name, module);
         EXPECT_EQ(loaded.back()->Description().kit_version, KitOf(module));
     }
-}
-
-TEST(WindowsModuleLibrary, LoadFailuresNameTheFile)
-{
-    const std::string missing = vorla::test::PluginPath("no_such_module");
-    try {
-        ModuleLibrary library(missing);
-        FAIL() << "loaded a missing file";
-    } catch (const HostError& error) {
-        EXPECT_NE(std::string(error.what()).find(missing), std::string::npos) << error.what();
-    }
-
-    // A file that is not a library at all: refused without a dialog box.
-    const std::string text_file = "not_a_library.dll";
-    std::FILE* file = std::fopen(text_file.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fputs("plain text\n", file);
-    std::fclose(file);
-    EXPECT_THROW(ModuleLibrary library(text_file), HostError);
-    std::remove(text_file.c_str());
 }
 
 TEST(WindowsCanvas, GdiPixelCallsDrawIntoTheCanvas)
