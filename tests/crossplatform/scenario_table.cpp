@@ -152,6 +152,10 @@ void AddVimbel(std::vector<Scenario>& table)
             s.name += ".mod";
             s.inputs[3].signal = Sequence({0.3f, 0.8f}, 0.9);
             s.comparison = Close(kMathTolerance);
+            // Contour 34's map is chaotic: a last-bit difference may double with
+            // every map step. At rate 0 (13.75 Hz, a step per half period) the
+            // sync every 0.5 s restarts it after at most 14 steps.
+            if (c.contour == 34) s.inputs[1].signal = Constant(0.0f);
         } else if (c.rule == kMath) {
             s.inputs[1].signal = Triangle(1.1, -0.9f, 0.4f);
             s.comparison = Close(kMathTolerance);
