@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing and builds every module library, as
-# 32-bit Windows DLLs (build-win32/plugins/, what the host loads) and as native
-# shared objects (build/plugins/, for development and tests).
+# The main job: installs what is missing, builds every module library as 32-bit
+# Windows DLLs (build-win32/plugins/, what the host loads) and as native shared
+# objects (build/plugins/, for development and tests) with the command-line host
+# build/bin/vorla, and renders the demo patches of examples/ into out/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,4 +11,38 @@ cmake --preset native >/dev/null
 cmake --build --preset native
 cmake --preset win32 >/dev/null
 cmake --build --preset win32
-echo "module libraries:" && ls -1 build-win32/plugins/ build/plugins/
+echo "module DLLs:" && ls -1 build-win32/plugins/
+echo "module libraries:" && ls -1 build/plugins/
+
+# A patch whose module library is not built is skipped with the reason (exit
+# code 3 of vorla); any other failure stops the build.
+mkdir -p out
+echo "rendering examples/ into out/:"
+for patch in examples/*.json; do
+  set +e
+  message=$(build/bin/vorla render "$patch" --out-dir out 2>&1)
+  status=$?
+  set -e
+  if [ $status -eq 0 ]; then
+    echo "$message"
+  elif [ $status -eq 3 ]; then
+    echo "skipped $patch: ${message#vorla: $patch: }"
+  else
+    echo "$message" >&2
+    exit $status
+  fi
+done
+
+# The modules' own pictures for docs/modules.md, from the tools that are built.
+pictures=(
+  "build/tools/koptra-scope-picture out/koptra-scope.png"
+  "build/tests/vimbel/vimbel_gallery out/vimbel-contours.png"
+  "build/tools/ruzoduru-spectrum out/ruzoduru-spectrum.png"
+)
+for picture in "${pictures[@]}"; do
+  read -r tool output <<<"$picture"
+  if [ -x "$tool" ]; then
+    "$tool" "$output" >/dev/null
+    echo "wrote $output (by $(basename "$tool"))"
+  fi
+done

@@ -5,7 +5,7 @@ set -euo pipefail
 
 what=${1:-all}
 native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev libsndfile1-dev
-        nlohmann-json3-dev)
+        nlohmann-json3-dev libcli11-dev libgif-dev)
 # The cross compiler, GoogleTest's sources (built for the target), and wine with
 # its 32-bit loader to run the Windows test programs (needs the i386 architecture,
 # added below when missing).
