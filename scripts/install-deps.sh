@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Installs the distribution packages the build and the tests need, when missing.
-# Usage: scripts/install-deps.sh [native|win32|all]   (default: all)
+# Usage: scripts/install-deps.sh [native|win32|bench|all]   (default: all)
 set -euo pipefail
 
 what=${1:-all}
 native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev libsndfile1-dev
         nlohmann-json3-dev)
 win32=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)
+bench=(libbenchmark-dev libfftw3-dev)
 
 wanted=()
 case "$what" in
   native) wanted=("${native[@]}") ;;
   win32) wanted=("${win32[@]}") ;;
+  bench) wanted=("${bench[@]}") ;;
   all) wanted=("${native[@]}" "${win32[@]}") ;;
-  *) echo "usage: $0 [native|win32|all]" >&2; exit 2 ;;
+  *) echo "usage: $0 [native|win32|bench|all]" >&2; exit 2 ;;
 esac
 
 missing=()
