@@ -89,6 +89,7 @@ ModuleInstance::ModuleInstance(const ModuleLibrary& library, InstanceOptions opt
     m_input_status.assign(count, STATUS_STILL);
     m_output_status.assign(count, STATUS_STILL);
     m_connected.assign(count, 0);
+    m_held.assign(count, 0.0f);
     for (size_t i = 0; i < count; ++i) {
         // Pins past the described ones repeat the last description.
         if (m_pins.empty()) break;
@@ -158,16 +159,23 @@ const float* ModuleInstance::Buffer(int32_t pin) const
     return const_cast<ModuleInstance*>(this)->Buffer(pin);
 }
 
-void ModuleInstance::SetList(int32_t pin, int16_t value)
+void ModuleInstance::SetList(int32_t pin, int16_t value, int64_t clock)
 {
     if (!ValidPin(pin)) throw HostError("no pin " + std::to_string(pin));
     HostEvent event{};
-    event.time_stamp = static_cast<int32_t>(m_clock);
+    event.time_stamp = static_cast<int32_t>(clock < 0 ? m_clock : clock);
     event.kind = EV_PIN_STATUS | kListWriteFlag;
     event.value = STATUS_CHANGED_ONCE;
     event.short_value = value;
     event.data = pin;
     ScheduleEvent(event);
+}
+
+void ModuleInstance::PresetList(int32_t pin, int16_t value)
+{
+    if (!ValidPin(pin)) throw HostError("no pin " + std::to_string(pin));
+    if (m_open || m_closed) throw HostError("a list can be preset only before the module opens");
+    m_list_values[static_cast<size_t>(pin)] = value;
 }
 
 int16_t ModuleInstance::ListValue(int32_t pin) const { return m_list_values.at(static_cast<size_t>(pin)); }
@@ -267,7 +275,11 @@ void ModuleInstance::DeliverEvent(HostEvent event)
 
 void ModuleInstance::RunPiece(int32_t buffer_offset, int32_t sample_count)
 {
-    if (m_asleep || m_record == nullptr) return;
+    if (m_record == nullptr) return;
+    if (m_asleep) {
+        if (m_options.hold_outputs_while_asleep) HoldOutputs(buffer_offset, sample_count);
+        return;
+    }
     m_clock = m_block_clock + buffer_offset;
     if (m_process_entry == nullptr) m_process_entry = m_record->process;
     ++m_call_depth;
@@ -280,6 +292,20 @@ void ModuleInstance::RunPiece(int32_t buffer_offset, int32_t sample_count)
         const bool streaming = std::find(m_input_status.begin(), m_input_status.end(),
                                          STATUS_STREAMING) != m_input_status.end();
         if (!streaming) m_asleep = true;
+    }
+    if (m_options.hold_outputs_while_asleep && sample_count > 0) {
+        for (size_t i = 0; i < m_held.size(); ++i)
+            if (!m_buffers[i].empty()) m_held[i] = m_buffers[i][static_cast<size_t>(buffer_offset + sample_count - 1)];
+    }
+}
+
+void ModuleInstance::HoldOutputs(int32_t buffer_offset, int32_t sample_count)
+{
+    for (size_t i = 0; i < m_held.size(); ++i) {
+        if (m_buffers[i].empty()) continue;
+        const PinDescription& pin = m_pins[std::min(i, m_pins.size() - 1)];
+        if (pin.direction != DR_OUT) continue;
+        std::fill_n(m_buffers[i].begin() + buffer_offset, sample_count, m_held[i]);
     }
 }
 

@@ -60,6 +60,10 @@ struct InstanceOptions {
     // After MOD_OPEN, tell the module the status of every input (EV_PIN_STATUS at
     // the clock of open), as a host does when a patch starts.
     bool announce_inputs = true;
+    // While the module sleeps, write the last sample of each output into the
+    // output buffers (a settled output holds its value for the pins it feeds).
+    // Off: the buffers keep whatever they held.
+    bool hold_outputs_while_asleep = false;
 };
 
 // The entries of a list pin's text: "a,b,c" or "2=2,4=4".
@@ -96,8 +100,11 @@ public:
     const float* Buffer(int32_t pin) const;
 
     // Writes a list pin's value and tells the module (EV_PIN_STATUS,
-    // STATUS_CHANGED_ONCE) at the current clock.
-    void SetList(int32_t pin, int16_t value);
+    // STATUS_CHANGED_ONCE) at `clock` (the current clock when negative).
+    void SetList(int32_t pin, int16_t value, int64_t clock = -1);
+    // Before Open: the value a list pin holds when the module opens (instead of
+    // its default text). No event; Open writes it into the module's variable.
+    void PresetList(int32_t pin, int16_t value);
     int16_t ListValue(int32_t pin) const;
     // Sets an input's status as the host knows it and tells the module at `clock`
     // (the current clock when negative).
@@ -162,6 +169,7 @@ private:
     intptr_t OnHostCall(int32_t opcode, int32_t index, int32_t value, void* ptr);
     void BindVariables();
     void RunPiece(int32_t buffer_offset, int32_t sample_count);
+    void HoldOutputs(int32_t buffer_offset, int32_t sample_count);
     void DeliverPanelMessages();
     bool ValidPin(int32_t pin) const { return pin >= 0 && pin < static_cast<int32_t>(m_buffers.size()); }
 
@@ -174,6 +182,7 @@ private:
     std::vector<int16_t> m_list_values;
     std::vector<int32_t> m_input_status;
     std::vector<int32_t> m_output_status;
+    std::vector<float> m_held;  // last sample of each output (hold_outputs_while_asleep)
     std::vector<uint8_t> m_connected;
     std::vector<HostEvent> m_events;  // sorted by time stamp
     std::deque<PanelMessage> m_panel_messages;

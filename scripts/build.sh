@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing and builds every module library into
-# build/plugins/.
+# The main job: installs what is missing, builds every module library into
+# build/plugins/ and the command-line host build/bin/vorla, and renders the demo
+# patches of examples/ into out/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,3 +9,35 @@ scripts/install-deps.sh native
 cmake --preset native >/dev/null
 cmake --build --preset native
 echo "module libraries:" && ls -1 build/plugins/
+
+# A patch whose module library is not built is skipped with the reason (exit
+# code 3 of vorla); any other failure stops the build.
+mkdir -p out
+echo "rendering examples/ into out/:"
+for patch in examples/*.json; do
+  set +e
+  message=$(build/bin/vorla render "$patch" --out-dir out 2>&1)
+  status=$?
+  set -e
+  if [ $status -eq 0 ]; then
+    echo "$message"
+  elif [ $status -eq 3 ]; then
+    echo "skipped $patch: ${message#vorla: $patch: }"
+  else
+    echo "$message" >&2
+    exit $status
+  fi
+done
+
+# The modules' own pictures for docs/modules.md, from the tools that are built.
+pictures=(
+  "build/tools/koptra-scope-picture out/koptra-scope.png"
+  "build/tests/vimbel/vimbel_gallery out/vimbel-contours.png"
+)
+for picture in "${pictures[@]}"; do
+  read -r tool output <<<"$picture"
+  if [ -x "$tool" ]; then
+    "$tool" "$output" >/dev/null
+    echo "wrote $output (by $(basename "$tool"))"
+  fi
+done

@@ -5,7 +5,7 @@ set -euo pipefail
 
 what=${1:-all}
 native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev libsndfile1-dev
-        nlohmann-json3-dev)
+        nlohmann-json3-dev libcli11-dev libgif-dev)
 win32=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)
 bench=(libbenchmark-dev libfftw3-dev)
 

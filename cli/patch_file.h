@@ -1,0 +1,110 @@
+// Patch files: the JSON form of a patch (docs/patch-format.md), read into a
+// host::Patch with the outputs the file asks for.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "patch.h"
+
+namespace vorla::cli {
+
+// Exit codes of the command-line program.
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitError = 1,           // a bad patch, or a failure while rendering or writing
+    kExitUsage = 2,           // bad command-line arguments
+    kExitMissingLibrary = 3,  // a patch names a module library that is not there
+};
+
+// A problem with a file: which file, where in it (a line and column, or a path
+// such as `modules[1] "env" inputs."a"`), and what is wrong.
+class FileError : public std::runtime_error {
+public:
+    FileError(const std::string& file, const std::string& place, const std::string& problem,
+              int exit_code = kExitError);
+    int ExitCodeValue() const { return m_exit_code; }
+
+private:
+    int m_exit_code;
+};
+
+// A pin of a patch module, named "module.pin" in the file.
+struct SignalRef {
+    host::PinRef pin;
+    std::string text;
+};
+
+enum class SampleFormat { kFloat, kPcm16, kPcm24 };
+
+struct AudioChannel {
+    SignalRef signal;
+    float gain = 1.0f;
+    bool has_times = false;  // multiplied sample by sample by another signal
+    SignalRef times;
+};
+
+struct AudioOutput {
+    std::string file;
+    SampleFormat format = SampleFormat::kFloat;
+    std::vector<AudioChannel> channels;
+};
+
+struct PlotOutput {
+    std::string file;
+    std::vector<SignalRef> signals;
+    double from = 0.0;  // seconds
+    double to = -1.0;   // seconds; negative: the end of the render
+    int32_t width = 1200;
+    int32_t lane_height = 160;
+    std::string title;
+};
+
+struct PanelOutput {
+    int32_t module = -1;
+    std::string file;       // the last paint, as a PNG (may be empty)
+    std::string animation;  // every paint, as an animated GIF (may be empty)
+    int32_t width = 100;
+    int32_t height = 100;
+    double rate = 25.0;  // paints per second of the render
+    int32_t scale = 1;   // pixels of the picture per pixel of the panel
+    bool erase = true;   // clear the drawing area before each paint
+};
+
+struct LoadOptions {
+    // Folders searched for a library named without a path (name + suffix).
+    std::vector<std::string> plugin_dirs;
+};
+
+struct PatchFile {
+    std::string path;
+    std::string name;  // the file name without folder and extension
+    double duration = 0.0;
+    int64_t total_samples = 0;
+    std::unique_ptr<host::Patch> patch;
+    std::vector<AudioOutput> audio;
+    std::vector<PlotOutput> plots;
+    std::vector<PanelOutput> panels;
+
+    // Resolves "module.pin" against the loaded patch; `place` names where the
+    // text came from for the error.
+    SignalRef Signal(const std::string& text, const std::string& place) const;
+};
+
+// Reads and checks a patch file and builds its patch (not started yet). Throws
+// FileError for everything wrong with the file.
+PatchFile LoadPatchFile(const std::string& path, const LoadOptions& options);
+
+// Finds a module library: a path (containing a '/' or ending in the library
+// suffix) is taken relative to `base_dir`; a bare name is looked up in the
+// plugin folders. Answers an empty text when nothing is found.
+std::string FindLibrary(const std::string& name, const std::string& base_dir, const LoadOptions& options,
+                        std::string* looked_at = nullptr);
+
+// The library file suffix of this platform (".so", ".dll").
+const char* LibrarySuffix();
+
+}  // namespace vorla::cli

@@ -1,0 +1,261 @@
+#include "render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "audio_file.h"
+#include "gif_writer.h"
+#include "canvas.h"
+#include "image.h"
+#include "plot.h"
+#include "progress.h"
+
+namespace vorla::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The signals to keep, each recorded once for the whole render.
+class Recorder {
+public:
+    size_t Want(host::PinRef pin)
+    {
+        const auto key = std::make_pair(pin.module, pin.pin);
+        const auto found = m_index.find(key);
+        if (found != m_index.end()) return found->second;
+        m_pins.push_back(pin);
+        m_samples.emplace_back();
+        return m_index[key] = m_pins.size() - 1;
+    }
+    void Reserve(int64_t total)
+    {
+        for (auto& samples : m_samples) samples.reserve(static_cast<size_t>(total));
+    }
+    void Take(const host::Patch& patch, int32_t count)
+    {
+        for (size_t i = 0; i < m_pins.size(); ++i) {
+            const float* samples = patch.Samples(m_pins[i]);
+            m_samples[i].insert(m_samples[i].end(), samples, samples + count);
+        }
+    }
+    const std::vector<float>& Samples(size_t index) const { return m_samples[index]; }
+    std::vector<float> Release(size_t index) { return std::move(m_samples[index]); }
+
+private:
+    std::map<std::pair<int32_t, int32_t>, size_t> m_index;
+    std::vector<host::PinRef> m_pins;
+    std::vector<std::vector<float>> m_samples;
+};
+
+// A panel shown during the render: painted at its rate when it asked for it.
+struct PanelView {
+    const PanelOutput* output;
+    host::PanelInstance* panel;
+    std::unique_ptr<host::Canvas> canvas;
+    int64_t next_paint = 0;
+    int32_t paints = 0;
+    std::unique_ptr<GifWriter> animation;
+};
+
+host::Image Scaled(const host::Image& image, int32_t scale)
+{
+    if (scale <= 1) return image;
+    host::Image scaled(image.Width() * scale, image.Height() * scale);
+    for (int32_t y = 0; y < scaled.Height(); ++y)
+        for (int32_t x = 0; x < scaled.Width(); ++x) scaled.SetPixel(x, y, image.Pixel(x / scale, y / scale));
+    return scaled;
+}
+
+void MakeParent(const std::string& path)
+{
+    const fs::path parent = fs::path(path).parent_path();
+    std::error_code error;
+    if (!parent.empty()) fs::create_directories(parent, error);
+}
+
+const char* FormatName(SampleFormat format)
+{
+    switch (format) {
+    case SampleFormat::kPcm16: return "16-bit PCM";
+    case SampleFormat::kPcm24: return "24-bit PCM";
+    default: return "32-bit float";
+    }
+}
+
+}  // namespace
+
+std::string OutputPath(const std::string& out_dir, const std::string& name)
+{
+    const fs::path path(name);
+    if (path.is_absolute() || out_dir.empty()) return path.string();
+    return (fs::path(out_dir) / path).string();
+}
+
+RenderResult Render(PatchFile& file, const RenderOptions& options)
+{
+    host::Patch& patch = *file.patch;
+    const int32_t sample_rate = static_cast<int32_t>(std::lround(patch.Options().sample_rate));
+    if (!options.audio_file.empty() && file.audio.size() != 1)
+        throw FileError(file.path, "audio", "-o needs a patch with exactly one audio output; this one has " +
+                                                std::to_string(file.audio.size()));
+
+    // What to record: every signal an output reads.
+    Recorder recorder;
+    std::vector<std::vector<std::pair<size_t, size_t>>> channel_sources;  // per audio output
+    if (options.write_outputs) {
+        for (const AudioOutput& audio : file.audio) {
+            auto& sources = channel_sources.emplace_back();
+            for (const AudioChannel& channel : audio.channels)
+                sources.push_back({recorder.Want(channel.signal.pin),
+                                   channel.has_times ? recorder.Want(channel.times.pin) : SIZE_MAX});
+        }
+        for (const PlotOutput& plot : file.plots)
+            for (const SignalRef& signal : plot.signals) recorder.Want(signal.pin);
+    }
+    std::vector<size_t> extra;
+    for (const SignalRef& signal : options.record) extra.push_back(recorder.Want(signal.pin));
+    recorder.Reserve(file.total_samples);
+
+    try {
+        patch.Start();
+    } catch (const host::PatchError& error) {
+        throw FileError(file.path, "wires", error.what());
+    }
+
+    std::vector<PanelView> views;
+    if (options.write_outputs) {
+        for (const PanelOutput& output : file.panels) {
+            PanelView view{&output, patch.Panel(output.module),
+                           std::make_unique<host::Canvas>(output.width, output.height), 0, 0, nullptr};
+            if (!output.animation.empty()) {
+                const std::string path = OutputPath(options.out_dir, output.animation);
+                MakeParent(path);
+                view.animation = std::make_unique<GifWriter>(path, output.width * output.scale,
+                                                             output.height * output.scale, 1.0 / output.rate);
+            }
+            views.push_back(std::move(view));
+        }
+    }
+
+    Progress progress(!options.quiet, "rendering " + file.name, file.total_samples);
+    const int32_t block = patch.Options().block_size;
+    while (patch.Clock() < file.total_samples) {
+        const int32_t count = static_cast<int32_t>(std::min<int64_t>(block, file.total_samples - patch.Clock()));
+        patch.RunBlock(count);
+        recorder.Take(patch, count);
+        // Panels that asked for a repaint are painted at their rate, as a screen would.
+        for (PanelView& view : views) {
+            if (patch.Clock() < view.next_paint || !view.panel->RepaintRequested()) continue;
+            if (view.output->erase) view.canvas->Picture().Fill(host::Rgb(0, 0, 0));
+            view.panel->Paint(view.canvas->Dc(), view.output->width, view.output->height);
+            ++view.paints;
+            if (view.animation) view.animation->Add(Scaled(view.canvas->Picture(), view.output->scale));
+            const double period = patch.Options().sample_rate / view.output->rate;
+            // The next paint is due at the next multiple of the period.
+            view.next_paint = static_cast<int64_t>(std::llround((std::floor(patch.Clock() / period) + 1.0) * period));
+        }
+        progress.Update(patch.Clock());
+    }
+    progress.Finish();
+
+    RenderResult result;
+    const auto wrote = [&](const std::string& path, const std::string& what) {
+        result.written.push_back(path);
+        if (!options.quiet) std::printf("wrote %s (%s)\n", path.c_str(), what.c_str());
+    };
+    const auto output_error = [&](const std::string& place, const std::exception& error) {
+        return FileError(file.path, place, error.what());
+    };
+
+    if (options.write_outputs) {
+        for (size_t a = 0; a < file.audio.size(); ++a) {
+            const AudioOutput& audio = file.audio[a];
+            const std::string path = options.audio_file.empty() ? OutputPath(options.out_dir, audio.file)
+                                                                : options.audio_file;
+            const size_t channels = audio.channels.size();
+            const size_t frames = static_cast<size_t>(file.total_samples);
+            std::vector<float> interleaved(frames * channels);
+            size_t not_finite = 0;
+            for (size_t c = 0; c < channels; ++c) {
+                const auto [source, times] = channel_sources[a][c];
+                const std::vector<float>& samples = recorder.Samples(source);
+                const float gain = audio.channels[c].gain;
+                for (size_t i = 0; i < frames; ++i) {
+                    float v = samples[i] * gain;
+                    if (times != SIZE_MAX) v *= recorder.Samples(times)[i];
+                    if (!std::isfinite(v)) ++not_finite;
+                    interleaved[i * channels + c] = v;
+                }
+            }
+            MakeParent(path);
+            try {
+                WriteAudioFile(path, interleaved, static_cast<int32_t>(channels), sample_rate, audio.format);
+            } catch (const std::exception& error) {
+                throw output_error(file.audio.size() > 1 ? "audio[" + std::to_string(a) + "]" : "audio", error);
+            }
+            char what[128];
+            std::snprintf(what, sizeof what, "%zu channel%s, %.3g s, %d Hz, %s", channels, channels == 1 ? "" : "s",
+                          file.duration, sample_rate, FormatName(audio.format));
+            wrote(path, what);
+            if (not_finite > 0)
+                std::fprintf(stderr, "vorla: warning: %s: %zu samples are not finite numbers\n", path.c_str(), not_finite);
+        }
+        for (size_t p = 0; p < file.plots.size(); ++p) {
+            const PlotOutput& plot = file.plots[p];
+            const std::string path = OutputPath(options.out_dir, plot.file);
+            const auto from = static_cast<size_t>(std::llround(plot.from * sample_rate));
+            const auto to = plot.to < 0.0 ? static_cast<size_t>(file.total_samples)
+                                          : std::min(static_cast<size_t>(std::llround(plot.to * sample_rate)),
+                                                     static_cast<size_t>(file.total_samples));
+            std::vector<host::PlotSeries> series;
+            for (const SignalRef& signal : plot.signals) {
+                const std::vector<float>& samples = recorder.Samples(recorder.Want(signal.pin));
+                series.push_back({signal.text, std::vector<float>(samples.begin() + static_cast<std::ptrdiff_t>(from),
+                                                                  samples.begin() + static_cast<std::ptrdiff_t>(std::max(from, to))), 0});
+            }
+            host::PlotOptions plot_options;
+            plot_options.width = plot.width;
+            plot_options.lane_height = plot.lane_height;
+            plot_options.sample_rate = sample_rate;
+            plot_options.start_seconds = plot.from;
+            plot_options.title = plot.title.empty() ? file.name : plot.title;
+            MakeParent(path);
+            try {
+                host::PlotWaveforms(series, plot_options).SavePng(path);
+            } catch (const std::exception& error) {
+                throw output_error("plots[" + std::to_string(p) + "]", error);
+            }
+            wrote(path, "plot of " + std::to_string(series.size()) + " signal" + (series.size() == 1 ? "" : "s"));
+        }
+        for (size_t v = 0; v < views.size(); ++v) {
+            PanelView& view = views[v];
+            const std::string place = "panels[" + std::to_string(v) + "]";
+            const std::string paints = std::to_string(view.paints) + " paint" + (view.paints == 1 ? "" : "s");
+            try {
+                if (!view.output->file.empty()) {
+                    const std::string path = OutputPath(options.out_dir, view.output->file);
+                    MakeParent(path);
+                    Scaled(view.canvas->Picture(), view.output->scale).SavePng(path);
+                    wrote(path, "panel of " + patch.Name(view.output->module) + " after " + paints);
+                }
+                if (view.animation) {
+                    view.animation->Finish();
+                    wrote(OutputPath(options.out_dir, view.output->animation),
+                          "animation of " + std::to_string(view.animation->Frames()) + " paints");
+                }
+            } catch (const std::exception& error) {
+                throw output_error(place, error);
+            }
+        }
+    }
+    for (size_t index : extra) result.recorded.push_back(recorder.Release(index));
+    return result;
+}
+
+}  // namespace vorla::cli
