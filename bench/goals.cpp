@@ -43,7 +43,9 @@ std::vector<Goal> AllGoals()
         times(std::string(module) + " release into silence", std::string(module) + "/release-to-silence",
               std::string(module) + "/release-held", 1.2);
 #ifdef VORLA_BENCH_RUZODURU
-    times("ruzoduru ring-out into silence", "ruzoduru/ring-out", "ruzoduru/held", 1.2);
+    for (const char* family : {"state-variable", "ladder"})
+        times(std::string("ruzoduru ") + family + " filter ring-out into silence",
+              std::string("ruzoduru/") + family + "-ring-out", std::string("ruzoduru/") + family + "-held", 1.2);
 #endif
 
     // Sleep: idle objects cost next to nothing.
