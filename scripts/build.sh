@@ -33,6 +33,7 @@ done
 pictures=(
   "build/tools/koptra-scope-picture out/koptra-scope.png"
   "build/tests/vimbel/vimbel_gallery out/vimbel-contours.png"
+  "build/tools/ruzoduru-spectrum out/ruzoduru-spectrum.png"
 )
 for picture in "${pictures[@]}"; do
   read -r tool output <<<"$picture"

@@ -1,0 +1,57 @@
+// In-place forward transform of 2^m complex values (m = 0 to 12) held as two
+// float arrays, unscaled, with kernel e^(-2 pi i k n / N):
+//   X[k] = sum over n of x[n] e^(-2 pi i k n / N).
+//
+// Transform is the one the voice runs once per hop: stage twiddles are tables
+// computed once, the first two stages run as one pass over groups of four, and
+// the later stages run in pairs, four butterflies at a time over contiguous
+// memory. A caller that scatters its input straight into bit-reversed order
+// (ReversedOrder) skips the permutation pass.
+//
+// ReferenceTransform is the plain radix-2 decimation-in-time form, with one
+// twiddle per stage advanced by complex multiplication. Transform's tables hold
+// exactly the twiddles that advance reaches and every butterfly does the same
+// single-precision operations, so the two agree to the bit.
+#pragma once
+
+#include <cstdint>
+
+namespace ruzoduru {
+
+constexpr int32_t kMaxTransformExponent = 12;
+constexpr int32_t kMaxTransformSize = 1 << kMaxTransformExponent;
+
+class Transform {
+public:
+    // Fills the twiddle and permutation tables.
+    void Init();
+
+    // Natural order in, natural order out.
+    void Forward(int32_t exponent, float* re, float* im) const;
+    // Input already in bit-reversed order, output in natural order.
+    void ForwardFromReversed(int32_t exponent, float* re, float* im) const;
+    // reversed[k] is where element k of a natural-order input belongs.
+    const uint16_t* ReversedOrder(int32_t exponent) const { return m_reversed + (1 << exponent) - 1; }
+
+private:
+    // Twiddles of the stage whose butterflies span `half` (1, 2, 4, ...):
+    // entries half to 2 half - 1, e^(-i pi j / half) for j below half, as the
+    // plain form reaches them by repeated multiplication.
+    alignas(16) float m_twiddle_re[kMaxTransformSize] = {};
+    alignas(16) float m_twiddle_im[kMaxTransformSize] = {};
+    // Bit-reversal tables of every size, the table of size 2^m at 2^m - 1.
+    uint16_t m_reversed[2 * kMaxTransformSize - 1] = {};
+};
+
+class ReferenceTransform {
+public:
+    // Stage twiddles cos(pi / 2^(l-1)) and -sin(pi / 2^(l-1)) for l = 1 to 19.
+    void Init();
+    void Forward(int32_t exponent, float* re, float* im) const;
+
+private:
+    float m_cos[20] = {};
+    float m_sin[20] = {};
+};
+
+}  // namespace ruzoduru
