@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the distribution packages the build and the tests need, when missing.
-# Usage: scripts/install-deps.sh [native|win32|all]   (default: all)
+# Usage: scripts/install-deps.sh [native|win32|bench|all]   (default: all)
 set -euo pipefail
 
 what=${1:-all}
@@ -10,13 +10,15 @@ native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev li
 # its 32-bit loader to run the Windows test programs (needs the i386 architecture,
 # added below when missing).
 win32=(cmake ninja-build g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest wine wine32:i386)
+bench=(libbenchmark-dev libfftw3-dev)
 
 wanted=()
 case "$what" in
   native) wanted=("${native[@]}") ;;
   win32) wanted=("${win32[@]}") ;;
+  bench) wanted=("${bench[@]}") ;;
   all) wanted=("${native[@]}" "${win32[@]}") ;;
-  *) echo "usage: $0 [native|win32|all]" >&2; exit 2 ;;
+  *) echo "usage: $0 [native|win32|bench|all]" >&2; exit 2 ;;
 esac
 
 missing=()
