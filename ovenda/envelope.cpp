@@ -49,81 +49,108 @@ void Module::ReadInputs(float a, float d, float s, float r)
 
 void Module::EnvelopeProcess(int32_t buffer_offset, int32_t sample_count)
 {
-    for (int32_t i = buffer_offset, end = buffer_offset + sample_count; i < end; ++i) {
-        const float gate = m_in_gate[i];
-        const double amp = m_in_amp[i];
+    const float* const gate = m_in_gate;
+    const float* const amp = m_in_amp;
+    float* const out = m_out;
+    // The running state stays in locals through the loop (a store to the output
+    // could otherwise alias the float members); the members are written back
+    // after the loop and read again only after an input reading.
+    double level = m_level;
+    int16_t stage = m_stage;
+    bool gate_high = m_last_gate > 0.0f;
+    int16_t poll = m_poll_countdown;
+    double attack_factor = m_attack_factor;
+    double decay_factor = m_decay_factor;
+    double sustain = m_sustain;
+    double release_factor = m_release_factor;
 
-        if (gate > 0.0f && !(m_last_gate > 0.0f)) {
-            // A first edge before any reading reads the inputs now, so the note
-            // does not run on the zero factors of open.
-            m_poll_countdown = m_inputs_read ? 4 : 0;
-            if (m_stage == kIdle) {
-                m_level = 1.02;
-                m_stage = kAttackStage;
-            } else if (m_stage != kAttackStage) {
-                m_level = 1.02 - m_level;
-                m_stage = kAttackStage;
-            }
-        } else if (!(gate > 0.0f) && m_last_gate > 0.0f) {
-            switch (m_stage) {
-            case kAttackStage:
-                m_level = 1.02 - m_level;
-                m_stage = kReleaseStage;
-                break;
-            case kDecayStage:
-                m_stage = kReleaseStage;
-                break;
-            case kSustainStage:
-                m_level = m_sustain;
-                m_stage = kReleaseStage;
-                break;
-            default:
-                break;
+    const int32_t end = buffer_offset + sample_count;
+    for (int32_t i = buffer_offset; i < end; ++i) {
+        const bool high = gate[i] > 0.0f;
+        if (high != gate_high) {
+            gate_high = high;
+            if (high) {
+                // A first edge before any reading reads the inputs now, so the
+                // note does not run on the zero factors of open.
+                poll = m_inputs_read ? 4 : 0;
+                if (stage == kIdle) {
+                    level = 1.02;
+                    stage = kAttackStage;
+                } else if (stage != kAttackStage) {
+                    level = 1.02 - level;
+                    stage = kAttackStage;
+                }
+            } else {
+                switch (stage) {
+                case kAttackStage:
+                    level = 1.02 - level;
+                    stage = kReleaseStage;
+                    break;
+                case kDecayStage:
+                    stage = kReleaseStage;
+                    break;
+                case kSustainStage:
+                    level = sustain;
+                    stage = kReleaseStage;
+                    break;
+                default:
+                    break;
+                }
             }
         }
-        m_last_gate = gate;
 
-        if (m_poll_countdown == 0)
+        if (poll == 0) {
             ReadInputs(m_in_attack[i], m_in_decay[i], m_in_sustain[i], m_in_release[i]);
-        --m_poll_countdown;
+            poll = m_poll_countdown;
+            attack_factor = m_attack_factor;
+            decay_factor = m_decay_factor;
+            sustain = m_sustain;
+            release_factor = m_release_factor;
+        }
+        --poll;
 
-        switch (m_stage) {
+        const double gain = amp[i];
+        switch (stage) {
         case kAttackStage:
-            m_out[i] = static_cast<float>((1.02 - m_level) * amp);
-            m_level *= m_attack_factor;
-            if (!(m_level > 0.02)) {
-                m_level = 1.0;
-                m_stage = kDecayStage;
+            out[i] = static_cast<float>((1.02 - level) * gain);
+            level *= attack_factor;
+            if (!(level > 0.02)) {
+                level = 1.0;
+                stage = kDecayStage;
             }
             break;
         case kDecayStage:
-            m_out[i] = static_cast<float>(m_level * amp);
-            m_level *= m_decay_factor;
-            if (!(m_level > m_sustain)) {
-                m_level = m_sustain;
-                m_stage = kSustainStage;
+            out[i] = static_cast<float>(level * gain);
+            level *= decay_factor;
+            if (!(level > sustain)) {
+                level = sustain;
+                stage = kSustainStage;
             }
-            if (!(m_level > 0.0001)) {
-                m_stage = kIdle;
-                m_level = 0.0;
+            if (!(level > 0.0001)) {
+                stage = kIdle;
+                level = 0.0;
             }
             break;
         case kSustainStage:
-            m_out[i] = static_cast<float>(m_sustain * amp);
+            out[i] = static_cast<float>(sustain * gain);
             break;
         case kReleaseStage:
-            m_out[i] = static_cast<float>(m_level * amp);
-            m_level *= m_release_factor;
-            if (!(m_level > 0.0001)) {
-                m_stage = kIdle;
-                m_level = 0.0;
+            out[i] = static_cast<float>(level * gain);
+            level *= release_factor;
+            if (!(level > 0.0001)) {
+                stage = kIdle;
+                level = 0.0;
             }
             break;
         default:
-            m_out[i] = 0.0f;
+            out[i] = 0.0f;
             break;
         }
     }
+    m_level = level;
+    m_stage = stage;
+    m_poll_countdown = poll;
+    if (sample_count > 0) m_last_gate = gate[end - 1];
 
     if (m_stage == kIdle && m_prev_stage == kIdle) {
         GetPin(kOut)->TransmitStatus(SampleClock(), STATUS_CHANGED_ONCE);

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Installs the distribution packages the build and the tests need, when missing.
-# Usage: scripts/install-deps.sh [native|win32|fuzz|all]...   (default: all)
+# Usage: scripts/install-deps.sh [native|win32|fuzz|bench|all]...   (default: all)
 set -euo pipefail
 
 native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev libsndfile1-dev
         nlohmann-json3-dev libcli11-dev libgif-dev)
-win32=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)
+# The cross compiler, GoogleTest's sources (built for the target), and wine with
+# its 32-bit loader to run the Windows test programs (needs the i386 architecture,
+# added below when missing).
+win32=(cmake ninja-build g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest wine wine32:i386)
 # The fuzzers: clang with libFuzzer and the sanitizer runtimes.
 fuzz=(clang libclang-rt-14-dev)
+bench=(libbenchmark-dev libfftw3-dev)
 
 wanted=()
 for what in "${@:-all}"; do
@@ -15,8 +19,9 @@ for what in "${@:-all}"; do
     native) wanted+=("${native[@]}") ;;
     win32) wanted+=("${win32[@]}") ;;
     fuzz) wanted+=("${fuzz[@]}") ;;
+    bench) wanted+=("${bench[@]}") ;;
     all) wanted+=("${native[@]}" "${win32[@]}" "${fuzz[@]}") ;;
-    *) echo "usage: $0 [native|win32|fuzz|all]..." >&2; exit 2 ;;
+    *) echo "usage: $0 [native|win32|fuzz|bench|all]..." >&2; exit 2 ;;
   esac
 done
 

@@ -1,25 +1,39 @@
 #!/usr/bin/env bash
-# Runs every test suite: installs what is missing, builds and runs the tests,
-# then the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
-# then a bounded run of every fuzzer.
+# Runs every test suite: installs what is missing, builds both builds and runs
+# the native suite and the Windows suite (the 32-bit DLLs and test programs
+# under wine, including the comparison of both builds' outputs), then the native
+# suite again built with AddressSanitizer and UndefinedBehaviorSanitizer, then a
+# bounded run of every fuzzer. Fails when any suite fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh native fuzz
+scripts/install-deps.sh all
 cmake --preset native >/dev/null
 cmake --build --preset native
-ctest --preset native
+cmake --preset win32 >/dev/null
+cmake --build --preset win32
 
-# Sanitizers: every test again; any finding fails the test.
-start=$SECONDS
+status=0
+echo "== native suite"
+ctest --preset native || status=1
+echo "== Windows suite (32-bit, under wine)"
+start=$(date +%s)
+ctest --preset win32 || status=1
+echo "Windows suite: $(( $(date +%s) - start )) s"
+
+# Sanitizers: every native test again; any finding fails the test.
+echo "== sanitizer suite (ASan, UBSan)"
+start=$(date +%s)
 cmake --preset asan >/dev/null
 cmake --build --preset asan
-ctest --preset asan
-echo "sanitizer suite: $(( SECONDS - start )) s"
+ctest --preset asan || status=1
+echo "sanitizer suite: $(( $(date +%s) - start )) s"
 
 # Fuzzers: each runs for a bounded time from its seed corpus (fuzz/corpus).
-start=$SECONDS
+echo "== fuzzers"
+start=$(date +%s)
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-ctest --preset fuzz
-echo "fuzzers: $(( SECONDS - start )) s"
+ctest --preset fuzz || status=1
+echo "fuzzers: $(( $(date +%s) - start )) s"
+exit $status
