@@ -3,6 +3,7 @@
 // filter coefficients and the sine/cosine of the voices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -308,6 +309,14 @@ TEST(Transform, AgreesWithTheDefinitionAndTheReference)
         // the results are the same to the bit.
         EXPECT_EQ(fast_re, ref_re);
         EXPECT_EQ(fast_im, ref_im);
+
+        // Arrays one float off any vector alignment give the same.
+        std::vector<float> shifted_re(re.size() + 1), shifted_im(im.size() + 1);
+        std::copy(re.begin(), re.end(), shifted_re.begin() + 1);
+        std::copy(im.begin(), im.end(), shifted_im.begin() + 1);
+        fast->Forward(exponent, shifted_re.data() + 1, shifted_im.data() + 1);
+        EXPECT_TRUE(std::equal(fast_re.begin(), fast_re.end(), shifted_re.begin() + 1));
+        EXPECT_TRUE(std::equal(fast_im.begin(), fast_im.end(), shifted_im.begin() + 1));
 
         // Values here have a magnitude of about sqrt(N); single-precision
         // rounding adds at most about one unit per stage, and the twiddles,
