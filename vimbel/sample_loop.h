@@ -1,17 +1,97 @@
 // The sample loop, specialised for one contour: sync edges, the six-sample
 // reading of rate and mod, the contour's value and the output.
+//
+// A contour with a Run function has its samples handed over in runs: a sample
+// with a sync edge or a reading of rate and mod is handled as every sample
+// would be, and the samples after it that have no sync edge, and whose
+// readings find rate and mod unchanged, go to Run in one call. Such a reading
+// would only have restarted the countdown, so a run changes nothing but the
+// order in which the loop's bookkeeping is done.
 #pragma once
 
 #include <cstdint>
 
 #include "contour.h"
+#include "lanes.h"
 #include "lfo_controls.h"
 #include "phase.h"
 
 namespace vimbel {
 
+// Phase increments per sample of a phase contour.
+struct FullSpeed {
+    static constexpr double kValue = 1.0;
+};
+struct HalfSpeed {
+    static constexpr double kValue = 0.5;
+};
+
+// Longest run handed to a contour at once.
+constexpr int32_t kMaxRun = 256;
+
+// Sample i's sync edge and reading, as in the plain loop.
 template <class C>
-void RunContour(LfoState& state, const LfoBuffers& io, int32_t buffer_offset, int32_t sample_count)
+inline void SyncAndRead(LfoState& s, const LfoBuffers& io, int32_t i, float last_sync, int32_t& countdown)
+{
+    const float sync = io.sync[i];
+    if (sync > 0.0f && last_sync <= 0.0f) {
+        const float phase_input = io.phase[i];
+        s.m_increment = RateIncrement(s.m_rate_scale, io.rate[i]);
+        SetMod(s, io.mod[i]);
+        if constexpr (C::kSyncScales) SetRiseFallScales(s);
+        countdown = kPollInterval;
+        s.m_phase = phase_input;
+        C::SyncReset(s, phase_input);
+    }
+    if (countdown == 0) {
+        const float rate = io.rate[i];
+        if (rate != s.m_last_rate) {
+            s.m_increment = RateIncrement(s.m_rate_scale, rate);
+            s.m_last_rate = rate;
+        }
+        const float mod = io.mod[i];
+        if (mod != s.m_last_mod) {
+            SetMod(s, mod);
+            C::OnModRead(s);
+            s.m_last_mod = mod;
+        }
+        countdown = kPollInterval;
+    }
+    --countdown;
+}
+
+template <class C>
+void RunContourInRuns(LfoState& state, const LfoBuffers& io, int32_t buffer_offset, int32_t sample_count)
+{
+    LfoState s = state;
+    float last_sync = s.m_last_sync;
+    int32_t countdown = s.m_poll_countdown;
+    const int32_t end = buffer_offset + sample_count;
+    for (int32_t i = buffer_offset; i < end;) {
+        SyncAndRead<C>(s, io, i, last_sync, countdown);
+        // The run: sample i and the quiet samples after it. The next reading
+        // is at i + 1 + countdown, then every kPollInterval samples.
+        int32_t stop = NextSyncEdge(io.sync, i + 1, end - i > kMaxRun ? i + kMaxRun : end);
+        for (int32_t j = i + 1 + countdown; j < stop; j += kPollInterval) {
+            if (io.rate[j] != s.m_last_rate || io.mod[j] != s.m_last_mod) {
+                stop = j;
+                break;
+            }
+        }
+        C::Run(s, io, i, stop);
+        const int32_t quiet = stop - i - 1;
+        countdown = (countdown - quiet % kPollInterval + kPollInterval) % kPollInterval;
+        last_sync = io.sync[stop - 1];
+        i = stop;
+    }
+    s.m_last_sync = last_sync;
+    s.m_poll_countdown = static_cast<int16_t>(countdown);
+    state = s;
+}
+
+// One sample at a time.
+template <class C>
+void RunContourPerSample(LfoState& state, const LfoBuffers& io, int32_t buffer_offset, int32_t sample_count)
 {
     // The loop works on a copy that no call can reach, so the compiler may keep
     // the phase and the loop's own state in registers across samples.
@@ -61,6 +141,15 @@ void RunContour(LfoState& state, const LfoBuffers& io, int32_t buffer_offset, in
 }
 
 template <class C>
+void RunContour(LfoState& state, const LfoBuffers& io, int32_t buffer_offset, int32_t sample_count)
+{
+    if constexpr (requires { &C::Run; })
+        RunContourInRuns<C>(state, io, buffer_offset, sample_count);
+    else
+        RunContourPerSample<C>(state, io, buffer_offset, sample_count);
+}
+
+template <class C>
 constexpr ContourEntry EntryOf()
 {
     ContourChange on_change = nullptr;
@@ -68,10 +157,52 @@ constexpr ContourEntry EntryOf()
     return {&RunContour<C>, on_change, C::kReadsPhaseInput};
 }
 
+// The contours that are a function of the phase, with the shape written for
+// pairs of samples: Shape::Of<D>(s, p) for D = double and Double2. The phases
+// of a pair come first (the serial part: reduce, advance), then the shape of
+// both at once.
+template <class Shape, class Base = ContourBase, class Speed = FullSpeed>
+struct PairedPhaseContour : Base {
+    static constexpr double kSpeed = Speed::kValue;
+
+    static double Sample(LfoState& s, float)
+    {
+        ReducePhase(s.m_phase);
+        const double y = Shape::Of(s, s.m_phase);
+        s.m_phase += kSpeed * s.m_increment;
+        return y;
+    }
+
+    static void Run(LfoState& s, const LfoBuffers& io, int32_t i, int32_t stop)
+    {
+        const float* const amt = io.amt;
+        float* const out = io.out;
+        const double step = kSpeed * s.m_increment;
+        double phase = s.m_phase;
+        for (; stop - i >= 2; i += 2) {
+            ReducePhase(phase);
+            const double p0 = phase;
+            phase += step;
+            ReducePhase(phase);
+            const double p1 = phase;
+            phase += step;
+            StoreScaled(out + i, amt + i, Shape::Of(s, Pair(p0, p1)));
+        }
+        if (i < stop) {
+            ReducePhase(phase);
+            StoreScaled(out + i, amt + i, Shape::Of(s, phase));
+            phase += step;
+        }
+        s.m_phase = phase;
+    }
+};
+
 // The frame of the contours that are a function of the phase: reduce the phase,
 // compute y from it, advance the phase by kSpeed increments.
-template <double (*Shape)(const LfoState&, double), class Base = ContourBase, double kSpeed = 1.0>
+template <double (*Shape)(const LfoState&, double), class Base = ContourBase, class Speed = FullSpeed>
 struct PhaseContour : Base {
+    static constexpr double kSpeed = Speed::kValue;
+
     static double Sample(LfoState& s, float)
     {
         ReducePhase(s.m_phase);

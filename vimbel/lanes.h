@@ -1,0 +1,116 @@
+// Two doubles at a time for the contour shapes, and the scan of the sync input
+// for edges: SSE2 registers where the target has them, plain code elsewhere (or
+// when VIMBEL_PORTABLE asks for it). Every lane does exactly the
+// double-precision operation written, so both give the same bits as one sample
+// at a time.
+//
+// A shape written once as a template over its number type D serves both:
+// D = double for single samples, D = Double2 for pairs. Its choices are
+// Select(condition, a, b), which evaluates both a and b (plain arithmetic, so
+// the unused one changes nothing).
+#pragma once
+
+#include <cstdint>
+
+#if !defined(VIMBEL_PORTABLE) && \
+    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
+#define VIMBEL_SSE2 1
+#include <emmintrin.h>
+#endif
+
+namespace vimbel {
+
+inline double Select(bool condition, double a, double b) { return condition ? a : b; }
+
+#if defined(VIMBEL_SSE2)
+
+struct Double2 {
+    __m128d v;
+};
+struct Mask2 {
+    __m128d v;
+};
+
+inline Double2 Pair(double first, double second) { return {_mm_set_pd(second, first)}; }
+inline Double2 Splat2(double x) { return {_mm_set1_pd(x)}; }
+inline Double2 operator+(Double2 a, Double2 b) { return {_mm_add_pd(a.v, b.v)}; }
+inline Double2 operator-(Double2 a, Double2 b) { return {_mm_sub_pd(a.v, b.v)}; }
+inline Double2 operator*(Double2 a, Double2 b) { return {_mm_mul_pd(a.v, b.v)}; }
+inline Mask2 operator<(Double2 a, Double2 b) { return {_mm_cmplt_pd(a.v, b.v)}; }
+inline Mask2 operator>(Double2 a, Double2 b) { return {_mm_cmpgt_pd(a.v, b.v)}; }
+inline Double2 Select(Mask2 condition, Double2 a, Double2 b)
+{
+    return {_mm_or_pd(_mm_and_pd(condition.v, a.v), _mm_andnot_pd(condition.v, b.v))};
+}
+
+// out[0..1] = float(y * double(amt[0..1])).
+inline void StoreScaled(float* out, const float* amt, Double2 y)
+{
+    const __m128 a = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(amt)));
+    const __m128 o = _mm_cvtpd_ps(_mm_mul_pd(y.v, _mm_cvtps_pd(a)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_castps_si128(o));
+}
+
+// Whether any of x[0..3] is above 0.
+inline bool AnyAboveZero4(const float* x)
+{
+    return _mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(x), _mm_setzero_ps())) != 0;
+}
+
+#else
+
+struct Double2 {
+    double a, b;
+};
+struct Mask2 {
+    bool a, b;
+};
+
+inline Double2 Pair(double first, double second) { return {first, second}; }
+inline Double2 Splat2(double x) { return {x, x}; }
+inline Double2 operator+(Double2 x, Double2 y) { return {x.a + y.a, x.b + y.b}; }
+inline Double2 operator-(Double2 x, Double2 y) { return {x.a - y.a, x.b - y.b}; }
+inline Double2 operator*(Double2 x, Double2 y) { return {x.a * y.a, x.b * y.b}; }
+inline Mask2 operator<(Double2 x, Double2 y) { return {x.a < y.a, x.b < y.b}; }
+inline Mask2 operator>(Double2 x, Double2 y) { return {x.a > y.a, x.b > y.b}; }
+inline Double2 Select(Mask2 c, Double2 x, Double2 y) { return {c.a ? x.a : y.a, c.b ? x.b : y.b}; }
+
+inline void StoreScaled(float* out, const float* amt, Double2 y)
+{
+    out[0] = static_cast<float>(y.a * static_cast<double>(amt[0]));
+    out[1] = static_cast<float>(y.b * static_cast<double>(amt[1]));
+}
+
+inline bool AnyAboveZero4(const float* x) { return x[0] > 0.0f || x[1] > 0.0f || x[2] > 0.0f || x[3] > 0.0f; }
+
+#endif
+
+// Mixed with a double: the double stands in both lanes.
+inline Double2 operator+(Double2 a, double b) { return a + Splat2(b); }
+inline Double2 operator+(double a, Double2 b) { return Splat2(a) + b; }
+inline Double2 operator-(Double2 a, double b) { return a - Splat2(b); }
+inline Double2 operator-(double a, Double2 b) { return Splat2(a) - b; }
+inline Double2 operator*(Double2 a, double b) { return a * Splat2(b); }
+inline Double2 operator*(double a, Double2 b) { return Splat2(a) * b; }
+inline Mask2 operator<(Double2 a, double b) { return a < Splat2(b); }
+inline Mask2 operator>(Double2 a, double b) { return a > Splat2(b); }
+
+// out[0] = float(y * double(amt[0])).
+inline void StoreScaled(float* out, const float* amt, double y) { out[0] = static_cast<float>(y * static_cast<double>(amt[0])); }
+
+// The first j in [from, to) at which sync rises (sync[j] > 0 after
+// sync[j - 1] <= 0), or `to`. from >= 1 or the caller's buffer starts earlier:
+// sync[from - 1] is read.
+inline int32_t NextSyncEdge(const float* sync, int32_t from, int32_t to)
+{
+    int32_t j = from;
+    for (;;) {
+        // Four at a time while none is above 0 (no edge among them).
+        while (to - j >= 4 && !AnyAboveZero4(sync + j)) j += 4;
+        if (j >= to) return to;
+        if (sync[j] > 0.0f && sync[j - 1] <= 0.0f) return j;
+        ++j;
+    }
+}
+
+}  // namespace vimbel
