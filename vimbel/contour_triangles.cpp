@@ -92,28 +92,43 @@ struct SaggingTriangle {
 };
 
 // Humps of contours 6 to 9, before the half cycle's sign.
-double Hump(const LfoState& s, double p) { return 2.0 * SkewedTriangle(s, p) - 1.0; }
+struct Hump {
+    template <class D>
+    static D Of(const LfoState& s, D p)
+    {
+        return 2.0 * SkewedTriangle(s, p) - 1.0;
+    }
+};
 
-double RoundHump(const LfoState& s, double p)
-{
-    const double u = 2.0 * SkewedTriangle(s, p) - 1.0;
-    return (2.0 - u) * u;
-}
+struct RoundHump {
+    template <class D>
+    static D Of(const LfoState& s, D p)
+    {
+        const D u = 2.0 * SkewedTriangle(s, p) - 1.0;
+        return (2.0 - u) * u;
+    }
+};
 
-double SquaredHump(const LfoState& s, double p)
-{
-    const double u = 2.0 * SkewedTriangle(s, p) - 1.0;
-    return u * u;
-}
+struct SquaredHump {
+    template <class D>
+    static D Of(const LfoState& s, D p)
+    {
+        const D u = 2.0 * SkewedTriangle(s, p) - 1.0;
+        return u * u;
+    }
+};
 
-double SmoothHump(const LfoState& s, double p)
-{
-    double u = 2.0 * SkewedTriangle(s, p) - 1.0;
-    u = (3.0 - 2.0 * u) * (u * u);
-    u = 2.0 * u - 1.0;
-    u = u - 0.04712 * (u * u * u);
-    return 0.5 * u + 0.5;
-}
+struct SmoothHump {
+    template <class D>
+    static D Of(const LfoState& s, D p)
+    {
+        D u = 2.0 * SkewedTriangle(s, p) - 1.0;
+        u = (3.0 - 2.0 * u) * (u * u);
+        u = 2.0 * u - 1.0;
+        u = u - 0.04712 * (u * u * u);
+        return 0.5 * u + 0.5;
+    }
+};
 
 // Turns a cycle phase into a half-cycle phase and the sign of that half.
 inline void EnterHalfCycles(LfoState& s)
@@ -126,16 +141,36 @@ inline void EnterHalfCycles(LfoState& s)
 inline bool IsAlternating(int16_t contour) { return contour >= 6 && contour <= 9; }
 
 // One hump per half cycle, the sign flipping at each wrap of the half-cycle phase.
-template <double (*Shape)(const LfoState&, double)>
+template <class Shape>
 struct AlternatingContour : ScaledContour {
+    // The half-cycle phase of this sample and its sign; advances the phase.
+    static double Step(LfoState& s, double& phase, double step)
+    {
+        if (phase > 1.0 && (WrapPhase(phase) & 1u) != 0u) s.m_half_sign = static_cast<int16_t>(-s.m_half_sign);
+        const double p = phase;
+        phase += step;
+        return p;
+    }
+
+    // The hump with its half cycle's sign; no wrap falls between the two
+    // samples of a pair, so they share the sign.
+    template <class D>
+    static D Value(const LfoState& s, D p)
+    {
+        return static_cast<double>(s.m_half_sign) * Shape::Of(s, p);
+    }
+
     static double Sample(LfoState& s, float)
     {
-        if (s.m_phase > 1.0 && (WrapPhase(s.m_phase) & 1u) != 0u)
-            s.m_half_sign = static_cast<int16_t>(-s.m_half_sign);
-        const double y = s.m_half_sign * Shape(s, s.m_phase);
-        s.m_phase += 2.0 * s.m_increment;
-        return y;
+        const double p = Step(s, s.m_phase, 2.0 * s.m_increment);
+        return Value(s, p);
     }
+
+    static void Run(LfoState& s, const LfoBuffers& io, int32_t i, int32_t stop)
+    {
+        RunPhases<AlternatingContour>(s, io, i, stop, 2.0 * s.m_increment);
+    }
+
     static void SyncReset(LfoState& s, float) { EnterHalfCycles(s); }
     // A change among the alternating contours keeps the half-cycle phase and sign.
     static void OnChange(LfoState& s, int16_t previous, float)

@@ -43,12 +43,14 @@ inline Double2 Select(Mask2 condition, Double2 a, Double2 b)
     return {_mm_or_pd(_mm_and_pd(condition.v, a.v), _mm_andnot_pd(condition.v, b.v))};
 }
 
-// out[0..1] = float(y * double(amt[0..1])).
+// out[0..1] = float(y * double(amt[0..1])). The results go out as two float
+// stores, which the compiler knows cannot change the doubles of the state.
 inline void StoreScaled(float* out, const float* amt, Double2 y)
 {
     const __m128 a = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(amt)));
     const __m128 o = _mm_cvtpd_ps(_mm_mul_pd(y.v, _mm_cvtps_pd(a)));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_castps_si128(o));
+    _mm_store_ss(out, o);
+    _mm_store_ss(out + 1, _mm_shuffle_ps(o, o, 1));
 }
 
 // Whether any of x[0..3] is above 0.

@@ -157,43 +157,69 @@ constexpr ContourEntry EntryOf()
     return {&RunContour<C>, on_change, C::kReadsPhaseInput};
 }
 
+// A run of a contour whose value is a function of its phase: the phases are
+// the serial part (one addition each), the values of two samples are computed
+// at once. C supplies
+//   double Step(LfoState&, double& phase, double step): one sample's phase
+//     step, wrap included, answering the phase the sample's value is taken at;
+//   Value(const LfoState&, D p) for D = double and Double2.
+// The phase only grows (steps are never negative), so when the fourth phase
+// from here is at most 1 no wrap falls on the four samples: they are taken
+// without their tests. Otherwise one sample goes through Step.
+template <class C>
+inline void RunPhases(LfoState& s, const LfoBuffers& io, int32_t i, int32_t stop, double step)
+{
+    const float* const amt = io.amt;
+    float* const out = io.out;
+    double phase = s.m_phase;
+    while (i < stop) {
+        for (; stop - i >= 4; i += 4) {
+            const double p1 = phase + step;
+            const double p2 = p1 + step;
+            const double p3 = p2 + step;
+            if (!(p3 <= 1.0)) break;
+            StoreScaled(out + i, amt + i, C::Value(s, Pair(phase, p1)));
+            StoreScaled(out + i + 2, amt + i + 2, C::Value(s, Pair(p2, p3)));
+            phase = p3 + step;
+        }
+        if (i < stop) {
+            const double p = C::Step(s, phase, step);
+            StoreScaled(out + i, amt + i, C::Value(s, p));
+            ++i;
+        }
+    }
+    s.m_phase = phase;
+}
+
 // The contours that are a function of the phase, with the shape written for
-// pairs of samples: Shape::Of<D>(s, p) for D = double and Double2. The phases
-// of a pair come first (the serial part: reduce, advance), then the shape of
-// both at once.
+// pairs of samples: Shape::Of<D>(s, p) for D = double and Double2.
 template <class Shape, class Base = ContourBase, class Speed = FullSpeed>
 struct PairedPhaseContour : Base {
     static constexpr double kSpeed = Speed::kValue;
 
+    static double Step(LfoState&, double& phase, double step)
+    {
+        ReducePhase(phase);
+        const double p = phase;
+        phase += step;
+        return p;
+    }
+
+    template <class D>
+    static D Value(const LfoState& s, D p)
+    {
+        return Shape::Of(s, p);
+    }
+
     static double Sample(LfoState& s, float)
     {
-        ReducePhase(s.m_phase);
-        const double y = Shape::Of(s, s.m_phase);
-        s.m_phase += kSpeed * s.m_increment;
-        return y;
+        const double p = Step(s, s.m_phase, kSpeed * s.m_increment);
+        return Value(s, p);
     }
 
     static void Run(LfoState& s, const LfoBuffers& io, int32_t i, int32_t stop)
     {
-        const float* const amt = io.amt;
-        float* const out = io.out;
-        const double step = kSpeed * s.m_increment;
-        double phase = s.m_phase;
-        for (; stop - i >= 2; i += 2) {
-            ReducePhase(phase);
-            const double p0 = phase;
-            phase += step;
-            ReducePhase(phase);
-            const double p1 = phase;
-            phase += step;
-            StoreScaled(out + i, amt + i, Shape::Of(s, Pair(p0, p1)));
-        }
-        if (i < stop) {
-            ReducePhase(phase);
-            StoreScaled(out + i, amt + i, Shape::Of(s, phase));
-            phase += step;
-        }
-        s.m_phase = phase;
+        RunPhases<PairedPhaseContour>(s, io, i, stop, kSpeed * s.m_increment);
     }
 };
 
