@@ -36,6 +36,13 @@ struct ContourBase {
     static void OnModRead(LfoState&) {}
     // A contour that re-initialises at a contour change also defines
     // static void OnChange(LfoState&, int16_t previous, float phase_input).
+    //
+    // And one of
+    //   static double Sample(LfoState&, float phase_input): the next value,
+    //     one sample at a time;
+    //   static void Run(LfoState&, const LfoBuffers&, int32_t i, int32_t stop):
+    //     the outputs of samples i to stop - 1, none of which has a sync edge
+    //     or a reading that changes anything (see sample_loop.h).
 };
 
 }  // namespace vimbel

@@ -144,7 +144,7 @@ inline bool IsAlternating(int16_t contour) { return contour >= 6 && contour <= 9
 template <class Shape>
 struct AlternatingContour : ScaledContour {
     // The half-cycle phase of this sample and its sign; advances the phase.
-    static double Step(LfoState& s, double& phase, double step)
+    static double Step(LfoState& s, double& phase, double step, float)
     {
         if (phase > 1.0 && (WrapPhase(phase) & 1u) != 0u) s.m_half_sign = static_cast<int16_t>(-s.m_half_sign);
         const double p = phase;
@@ -158,12 +158,6 @@ struct AlternatingContour : ScaledContour {
     static D Value(const LfoState& s, D p)
     {
         return static_cast<double>(s.m_half_sign) * Shape::Of(s, p);
-    }
-
-    static double Sample(LfoState& s, float)
-    {
-        const double p = Step(s, s.m_phase, 2.0 * s.m_increment);
-        return Value(s, p);
     }
 
     static void Run(LfoState& s, const LfoBuffers& io, int32_t i, int32_t stop)

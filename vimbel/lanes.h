@@ -10,6 +10,7 @@
 // the unused one changes nothing).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #if !defined(VIMBEL_PORTABLE) && \
@@ -42,6 +43,17 @@ inline Double2 Select(Mask2 condition, Double2 a, Double2 b)
 {
     return {_mm_or_pd(_mm_and_pd(condition.v, a.v), _mm_andnot_pd(condition.v, b.v))};
 }
+
+inline Double2 LoadPair(const double* p) { return {_mm_loadu_pd(p)}; }
+inline void StorePair(double* p, Double2 x) { _mm_storeu_pd(p, x.v); }
+inline double First(Double2 x) { return _mm_cvtsd_f64(x.v); }
+inline double Second(Double2 x) { return _mm_cvtsd_f64(_mm_unpackhi_pd(x.v, x.v)); }
+// Whether either lane is above y.
+inline bool AnyAbove(Double2 x, double y) { return _mm_movemask_pd(_mm_cmpgt_pd(x.v, _mm_set1_pd(y))) != 0; }
+
+// trunc(x) for 0 <= x < 2^31 (the conversion to a 32-bit integer is exact
+// there).
+inline Double2 TruncSmall(Double2 x) { return {_mm_cvtepi32_pd(_mm_cvttpd_epi32(x.v))}; }
 
 // out[0..1] = float(y * double(amt[0..1])). The results go out as two float
 // stores, which the compiler knows cannot change the doubles of the state.
@@ -77,6 +89,17 @@ inline Mask2 operator<(Double2 x, Double2 y) { return {x.a < y.a, x.b < y.b}; }
 inline Mask2 operator>(Double2 x, Double2 y) { return {x.a > y.a, x.b > y.b}; }
 inline Double2 Select(Mask2 c, Double2 x, Double2 y) { return {c.a ? x.a : y.a, c.b ? x.b : y.b}; }
 
+inline Double2 LoadPair(const double* p) { return {p[0], p[1]}; }
+inline void StorePair(double* p, Double2 x)
+{
+    p[0] = x.a;
+    p[1] = x.b;
+}
+inline double First(Double2 x) { return x.a; }
+inline double Second(Double2 x) { return x.b; }
+inline bool AnyAbove(Double2 x, double y) { return x.a > y || x.b > y; }
+inline Double2 TruncSmall(Double2 x) { return {std::trunc(x.a), std::trunc(x.b)}; }
+
 inline void StoreScaled(float* out, const float* amt, Double2 y)
 {
     out[0] = static_cast<float>(y.a * static_cast<double>(amt[0]));
@@ -96,6 +119,26 @@ inline Double2 operator*(Double2 a, double b) { return a * Splat2(b); }
 inline Double2 operator*(double a, Double2 b) { return Splat2(a) * b; }
 inline Mask2 operator<(Double2 a, double b) { return a < Splat2(b); }
 inline Mask2 operator>(Double2 a, double b) { return a > Splat2(b); }
+
+inline Double2 Select(Mask2 c, double a, Double2 b) { return Select(c, Splat2(a), b); }
+inline Double2 Select(Mask2 c, Double2 a, double b) { return Select(c, a, Splat2(b)); }
+inline Double2 Select(Mask2 c, double a, double b) { return Select(c, Splat2(a), Splat2(b)); }
+
+inline double TruncSmall(double x) { return std::trunc(x); }
+
+// x in every lane of D.
+template <class D>
+inline D Broadcast(double x);
+template <>
+inline double Broadcast<double>(double x)
+{
+    return x;
+}
+template <>
+inline Double2 Broadcast<Double2>(double x)
+{
+    return Splat2(x);
+}
 
 // out[0] = float(y * double(amt[0])).
 inline void StoreScaled(float* out, const float* amt, double y) { out[0] = static_cast<float>(y * static_cast<double>(amt[0])); }

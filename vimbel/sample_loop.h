@@ -18,7 +18,7 @@
 
 namespace vimbel {
 
-// Phase increments per sample of a phase contour.
+// Phase increments per sample of a PhaseContour.
 struct FullSpeed {
     static constexpr double kValue = 1.0;
 };
@@ -157,12 +157,15 @@ constexpr ContourEntry EntryOf()
     return {&RunContour<C>, on_change, C::kReadsPhaseInput};
 }
 
-// A run of a contour whose value is a function of its phase: the phases are
-// the serial part (one addition each), the values of two samples are computed
-// at once. C supplies
-//   double Step(LfoState&, double& phase, double step): one sample's phase
-//     step, wrap included, answering the phase the sample's value is taken at;
-//   Value(const LfoState&, D p) for D = double and Double2.
+// A run of a contour whose value is a function of its phase (and of state that
+// changes only where the phase wraps): the phases are the serial part (one
+// addition each), the values of two samples are computed at once. C supplies
+//   double Step(LfoState&, double& phase, double step, float phase_input):
+//     one sample's phase step, wrap and its draws included, answering the
+//     phase the sample's value is taken at;
+//   Value(const LfoState&, D p) for D = double and Double2;
+// and optionally bool Steady(double phase), false where Value's pair form
+// does not hold for phases from `phase` up to 1.
 // The phase only grows (steps are never negative), so when the fourth phase
 // from here is at most 1 no wrap falls on the four samples: they are taken
 // without their tests. Otherwise one sample goes through Step.
@@ -178,12 +181,14 @@ inline void RunPhases(LfoState& s, const LfoBuffers& io, int32_t i, int32_t stop
             const double p2 = p1 + step;
             const double p3 = p2 + step;
             if (!(p3 <= 1.0)) break;
+            if constexpr (requires { C::Steady(phase); })
+                if (!C::Steady(phase)) break;
             StoreScaled(out + i, amt + i, C::Value(s, Pair(phase, p1)));
             StoreScaled(out + i + 2, amt + i + 2, C::Value(s, Pair(p2, p3)));
             phase = p3 + step;
         }
         if (i < stop) {
-            const double p = C::Step(s, phase, step);
+            const double p = C::Step(s, phase, step, io.phase[i]);
             StoreScaled(out + i, amt + i, C::Value(s, p));
             ++i;
         }
@@ -193,11 +198,9 @@ inline void RunPhases(LfoState& s, const LfoBuffers& io, int32_t i, int32_t stop
 
 // The contours that are a function of the phase, with the shape written for
 // pairs of samples: Shape::Of<D>(s, p) for D = double and Double2.
-template <class Shape, class Base = ContourBase, class Speed = FullSpeed>
+template <class Shape, class Base = ContourBase>
 struct PairedPhaseContour : Base {
-    static constexpr double kSpeed = Speed::kValue;
-
-    static double Step(LfoState&, double& phase, double step)
+    static double Step(LfoState&, double& phase, double step, float)
     {
         ReducePhase(phase);
         const double p = phase;
@@ -211,15 +214,9 @@ struct PairedPhaseContour : Base {
         return Shape::Of(s, p);
     }
 
-    static double Sample(LfoState& s, float)
-    {
-        const double p = Step(s, s.m_phase, kSpeed * s.m_increment);
-        return Value(s, p);
-    }
-
     static void Run(LfoState& s, const LfoBuffers& io, int32_t i, int32_t stop)
     {
-        RunPhases<PairedPhaseContour>(s, io, i, stop, kSpeed * s.m_increment);
+        RunPhases<PairedPhaseContour>(s, io, i, stop, s.m_increment);
     }
 };
 
