@@ -55,20 +55,27 @@ inline bool AnyAbove(Double2 x, double y) { return _mm_movemask_pd(_mm_cmpgt_pd(
 // there).
 inline Double2 TruncSmall(Double2 x) { return {_mm_cvtepi32_pd(_mm_cvttpd_epi32(x.v))}; }
 
-// out[0..1] = float(y * double(amt[0..1])). The results go out as two float
-// stores, which the compiler knows cannot change the doubles of the state.
-inline void StoreScaled(float* out, const float* amt, Double2 y)
+// out[0..3] = float(y * double(amt[0..3])) for y = the lanes of y01, y23.
+// The results go out through a float array: the compiler still makes one
+// store of them, and knows that it cannot change the doubles of the state
+// (a store of a vector type could change anything, and the state would be
+// read again after each).
+inline void StoreScaled4(float* out, const float* amt, Double2 y01, Double2 y23)
 {
-    const __m128 a = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(amt)));
-    const __m128 o = _mm_cvtpd_ps(_mm_mul_pd(y.v, _mm_cvtps_pd(a)));
-    _mm_store_ss(out, o);
-    _mm_store_ss(out + 1, _mm_shuffle_ps(o, o, 1));
+    const __m128 a = _mm_loadu_ps(amt);
+    const __m128 o01 = _mm_cvtpd_ps(_mm_mul_pd(y01.v, _mm_cvtps_pd(a)));
+    const __m128 o23 = _mm_cvtpd_ps(_mm_mul_pd(y23.v, _mm_cvtps_pd(_mm_movehl_ps(a, a))));
+    float o[4];
+    _mm_storeu_ps(o, _mm_movelh_ps(o01, o23));
+    for (int k = 0; k < 4; ++k) out[k] = o[k];
 }
 
-// Whether any of x[0..3] is above 0.
-inline bool AnyAboveZero4(const float* x)
+// Whether any of x[0..7] is above 0.
+inline bool AnyAboveZero8(const float* x)
 {
-    return _mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(x), _mm_setzero_ps())) != 0;
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 above = _mm_or_ps(_mm_cmpgt_ps(_mm_loadu_ps(x), zero), _mm_cmpgt_ps(_mm_loadu_ps(x + 4), zero));
+    return _mm_movemask_ps(above) != 0;
 }
 
 #else
@@ -106,7 +113,18 @@ inline void StoreScaled(float* out, const float* amt, Double2 y)
     out[1] = static_cast<float>(y.b * static_cast<double>(amt[1]));
 }
 
-inline bool AnyAboveZero4(const float* x) { return x[0] > 0.0f || x[1] > 0.0f || x[2] > 0.0f || x[3] > 0.0f; }
+inline void StoreScaled4(float* out, const float* amt, Double2 y01, Double2 y23)
+{
+    StoreScaled(out, amt, y01);
+    StoreScaled(out + 2, amt + 2, y23);
+}
+
+inline bool AnyAboveZero8(const float* x)
+{
+    bool any = false;
+    for (int k = 0; k < 8; ++k) any = any || x[k] > 0.0f;
+    return any;
+}
 
 #endif
 
@@ -150,8 +168,8 @@ inline int32_t NextSyncEdge(const float* sync, int32_t from, int32_t to)
 {
     int32_t j = from;
     for (;;) {
-        // Four at a time while none is above 0 (no edge among them).
-        while (to - j >= 4 && !AnyAboveZero4(sync + j)) j += 4;
+        // Eight at a time while none is above 0 (no edge among them).
+        while (to - j >= 8 && !AnyAboveZero8(sync + j)) j += 8;
         if (j >= to) return to;
         if (sync[j] > 0.0f && sync[j - 1] <= 0.0f) return j;
         ++j;

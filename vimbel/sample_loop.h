@@ -26,9 +26,6 @@ struct HalfSpeed {
     static constexpr double kValue = 0.5;
 };
 
-// Longest run handed to a contour at once.
-constexpr int32_t kMaxRun = 256;
-
 // Sample i's sync edge and reading, as in the plain loop.
 template <class C>
 inline void SyncAndRead(LfoState& s, const LfoBuffers& io, int32_t i, float last_sync, int32_t& countdown)
@@ -60,6 +57,17 @@ inline void SyncAndRead(LfoState& s, const LfoBuffers& io, int32_t i, float last
     --countdown;
 }
 
+// The first reading from `first` on (one every kPollInterval samples) that
+// finds rate or mod changed, or `stop`.
+inline int32_t NextChangingReading(const LfoBuffers& io, int32_t first, int32_t stop, float last_rate, float last_mod)
+{
+    const float* const rate = io.rate;
+    const float* const mod = io.mod;
+    int32_t j = first;
+    while (j < stop && !(rate[j] != last_rate) && !(mod[j] != last_mod)) j += kPollInterval;
+    return j < stop ? j : stop;
+}
+
 template <class C>
 void RunContourInRuns(LfoState& state, const LfoBuffers& io, int32_t buffer_offset, int32_t sample_count)
 {
@@ -71,13 +79,8 @@ void RunContourInRuns(LfoState& state, const LfoBuffers& io, int32_t buffer_offs
         SyncAndRead<C>(s, io, i, last_sync, countdown);
         // The run: sample i and the quiet samples after it. The next reading
         // is at i + 1 + countdown, then every kPollInterval samples.
-        int32_t stop = NextSyncEdge(io.sync, i + 1, end - i > kMaxRun ? i + kMaxRun : end);
-        for (int32_t j = i + 1 + countdown; j < stop; j += kPollInterval) {
-            if (io.rate[j] != s.m_last_rate || io.mod[j] != s.m_last_mod) {
-                stop = j;
-                break;
-            }
-        }
+        int32_t stop = NextSyncEdge(io.sync, i + 1, end);
+        stop = NextChangingReading(io, i + 1 + countdown, stop, s.m_last_rate, s.m_last_mod);
         C::Run(s, io, i, stop);
         const int32_t quiet = stop - i - 1;
         countdown = (countdown - quiet % kPollInterval + kPollInterval) % kPollInterval;
@@ -183,8 +186,7 @@ inline void RunPhases(LfoState& s, const LfoBuffers& io, int32_t i, int32_t stop
             if (!(p3 <= 1.0)) break;
             if constexpr (requires { C::Steady(phase); })
                 if (!C::Steady(phase)) break;
-            StoreScaled(out + i, amt + i, C::Value(s, Pair(phase, p1)));
-            StoreScaled(out + i + 2, amt + i + 2, C::Value(s, Pair(p2, p3)));
+            StoreScaled4(out + i, amt + i, C::Value(s, Pair(phase, p1)), C::Value(s, Pair(p2, p3)));
             phase = p3 + step;
         }
         if (i < stop) {
