@@ -20,8 +20,6 @@ struct Float4 {
     __m128 v;
 };
 inline Float4 Load4(const float* p) { return {_mm_loadu_ps(p)}; }
-// p aligned to 16 bytes.
-inline Float4 Load4Aligned(const float* p) { return {_mm_load_ps(p)}; }
 inline Float4 Splat4(float x) { return {_mm_set1_ps(x)}; }
 inline void Store4(float* p, Float4 a) { _mm_storeu_ps(p, a.v); }
 inline Float4 operator+(Float4 a, Float4 b) { return {_mm_add_ps(a.v, b.v)}; }
@@ -39,7 +37,6 @@ struct Float4 {
     float v[4];
 };
 inline Float4 Load4(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
-inline Float4 Load4Aligned(const float* p) { return Load4(p); }
 inline Float4 Splat4(float x) { return {{x, x, x, x}}; }
 inline void Store4(float* p, Float4 a)
 {
@@ -66,7 +63,6 @@ struct Lanes4 {
     using V = Float4;
     static constexpr int kWidth = 4;
     static V Load(const float* p) { return Load4(p); }
-    static V LoadAligned(const float* p) { return Load4Aligned(p); }
     static void Store(float* p, V a) { Store4(p, a); }
     static V Splat(float x) { return Splat4(x); }
     // Groups of eight points at p, p + 8, p + 16, p + 24 into g[t] = point t

@@ -5,6 +5,7 @@
 
 #include "float4.h"
 #include "transform_passes.h"
+#include "transform_wide.h"
 
 namespace ruzoduru {
 
@@ -49,8 +50,9 @@ void ScalarStages(int32_t exponent, float* re, float* im, const float* twiddle_r
 
 }  // namespace
 
-void Transform::Init()
+void Transform::Init(bool allow_wide)
 {
+    m_wide = allow_wide && WideLanesAvailable();
     // Each stage's twiddles are the values the plain transform reaches by
     // advancing (1, 0) with one complex multiplication per step, so both forms
     // compute every butterfly with the same numbers.
@@ -92,6 +94,11 @@ void Transform::Forward(int32_t exponent, float* re, float* im)
     }
     // The first pass permutes on its way into the scratch arrays; the next
     // pass brings the data back.
+    if (m_wide) {
+        WideForward(exponent, re, im, m_scratch_re, m_scratch_im, ReversedOrder(exponent - 3), m_twiddle_re,
+                    m_twiddle_im);
+        return;
+    }
     passes::FirstPass<Lanes4, true>(1 << exponent, re, im, m_scratch_re, m_scratch_im, ReversedOrder(exponent - 3),
                                     passes::MakeFirstTwiddles<Lanes4>(m_twiddle_re, m_twiddle_im));
     passes::LaterStages<Lanes4>(exponent, m_scratch_re, m_scratch_im, re, im, m_twiddle_re, m_twiddle_im);
@@ -101,6 +108,10 @@ void Transform::ForwardFromReversed(int32_t exponent, float* re, float* im) cons
 {
     if (exponent < 6) {
         ScalarStages(exponent, re, im, m_twiddle_re, m_twiddle_im);
+        return;
+    }
+    if (m_wide) {
+        WideForwardFromReversed(exponent, re, im, m_twiddle_re, m_twiddle_im);
         return;
     }
     passes::FirstPass<Lanes4, false>(1 << exponent, re, im, re, im, nullptr,

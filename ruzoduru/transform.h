@@ -26,8 +26,10 @@ constexpr int32_t kMaxTransformSize = 1 << kMaxTransformExponent;
 
 class Transform {
 public:
-    // Fills the twiddle and permutation tables.
-    void Init();
+    // Fills the twiddle and permutation tables, and chooses the eight-lane
+    // passes where the processor has them (and `allow_wide`): the results are
+    // the same either way.
+    void Init(bool allow_wide = true);
 
     // Natural order in, natural order out.
     void Forward(int32_t exponent, float* re, float* im);
@@ -44,6 +46,7 @@ private:
     alignas(16) float m_twiddle_im[kMaxTransformSize] = {};
     // Bit-reversal tables of every size, the table of size 2^m at 2^m - 1.
     uint16_t m_reversed[2 * kMaxTransformSize - 1] = {};
+    bool m_wide = false;
     // Forward's first pass writes here and its second pass reads from here.
     alignas(16) float m_scratch_re[kMaxTransformSize] = {};
     alignas(16) float m_scratch_im[kMaxTransformSize] = {};

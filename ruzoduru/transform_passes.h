@@ -1,9 +1,10 @@
 // The passes of the fast transform, written once for any vector width. A lane
-// set L supplies the vector type L::V of L::kWidth floats with Load (any
-// address), LoadAligned (twiddle tables), Store, Splat, +, - and *, and the two
-// transposes that carry groups of eight points between memory and "point t of
-// kWidth groups in one vector". Every lane does exactly the single-precision
-// operations written, so every width gives the same bits.
+// set L supplies the vector type L::V of L::kWidth floats with Load and Store
+// (at any address: even the tables inside an object may lie off vector
+// alignment, as a 32-bit Windows heap aligns objects to 8 bytes only), Splat,
+// +, - and *, and the two transposes that carry groups of eight points between
+// memory and "point t of kWidth groups in one vector". Every lane does exactly
+// the single-precision operations written, so every width gives the same bits.
 //
 // A butterfly takes a and the point x at distance `half` with twiddle w to
 //   t = (xr wr - xi wi, xr wi + xi wr); a' = a + t; x' = a - t,
@@ -14,12 +15,17 @@
 // The eight-point bodies are written out in full, and they address memory from
 // a few base pointers plus multiples of one stride, so that the points stay in
 // registers and the pointers need few registers of their own.
+//
+// Everything here is private to each file that includes it: the SSE2 and the
+// AVX forms are built with different instruction sets, and no function built
+// for one may stand in for its namesake in the other.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 namespace ruzoduru::passes {
+namespace {
 
 template <class V>
 inline void Butterfly(V& ar, V& ai, V& xr, V& xi, V wr, V wi)
@@ -152,11 +158,11 @@ inline void EightPoints(const float* p, const float* q, float* dp, float* dq, co
     using V = typename L::V;
     V r0 = L::Load(p), r1 = L::Load(p + s.s1), r2 = L::Load(p + s.s2), r3 = L::Load(p + s.s3);
     V i0 = L::Load(q), i1 = L::Load(q + s.s1), i2 = L::Load(q + s.s2), i3 = L::Load(q + s.s3);
-    const V w1r = L::LoadAligned(t + s.s1), w1i = L::LoadAligned(u + s.s1);
+    const V w1r = L::Load(t + s.s1), w1i = L::Load(u + s.s1);
     Butterfly(r0, i0, r1, i1, w1r, w1i);
     Butterfly(r2, i2, r3, i3, w1r, w1i);
-    const V w2r = L::LoadAligned(t + s.s2), w2i = L::LoadAligned(u + s.s2);
-    const V w3r = L::LoadAligned(t + s.s3), w3i = L::LoadAligned(u + s.s3);
+    const V w2r = L::Load(t + s.s2), w2i = L::Load(u + s.s2);
+    const V w3r = L::Load(t + s.s3), w3i = L::Load(u + s.s3);
     Butterfly(r0, i0, r2, i2, w2r, w2i);
     Butterfly(r1, i1, r3, i3, w3r, w3i);
     V r4 = L::Load(p + s.s4), r5 = L::Load(p + s.s5), r6 = L::Load(p + s.s6), r7 = L::Load(p + s.s7);
@@ -168,22 +174,22 @@ inline void EightPoints(const float* p, const float* q, float* dp, float* dq, co
     // Stage 3 twiddles: entries 4s + k s + j of the table.
     const float* t4 = t + s.s4;
     const float* u4 = u + s.s4;
-    Butterfly(r0, i0, r4, i4, L::LoadAligned(t4), L::LoadAligned(u4));
+    Butterfly(r0, i0, r4, i4, L::Load(t4), L::Load(u4));
     L::Store(dp, r0);
     L::Store(dq, i0);
     L::Store(dp + s.s4, r4);
     L::Store(dq + s.s4, i4);
-    Butterfly(r1, i1, r5, i5, L::LoadAligned(t4 + s.s1), L::LoadAligned(u4 + s.s1));
+    Butterfly(r1, i1, r5, i5, L::Load(t4 + s.s1), L::Load(u4 + s.s1));
     L::Store(dp + s.s1, r1);
     L::Store(dq + s.s1, i1);
     L::Store(dp + s.s5, r5);
     L::Store(dq + s.s5, i5);
-    Butterfly(r2, i2, r6, i6, L::LoadAligned(t4 + s.s2), L::LoadAligned(u4 + s.s2));
+    Butterfly(r2, i2, r6, i6, L::Load(t4 + s.s2), L::Load(u4 + s.s2));
     L::Store(dp + s.s2, r2);
     L::Store(dq + s.s2, i2);
     L::Store(dp + s.s6, r6);
     L::Store(dq + s.s6, i6);
-    Butterfly(r3, i3, r7, i7, L::LoadAligned(t4 + s.s3), L::LoadAligned(u4 + s.s3));
+    Butterfly(r3, i3, r7, i7, L::Load(t4 + s.s3), L::Load(u4 + s.s3));
     L::Store(dp + s.s3, r3);
     L::Store(dq + s.s3, i3);
     L::Store(dp + s.s7, r7);
@@ -233,11 +239,11 @@ void RadixFourPass(int32_t size, int32_t half, float* re, float* im, const float
             const float* u = twiddle_im + j;
             V r0 = L::Load(p), r1 = L::Load(p + s.s1), r2 = L::Load(p + s.s2), r3 = L::Load(p + s.s3);
             V i0 = L::Load(q), i1 = L::Load(q + s.s1), i2 = L::Load(q + s.s2), i3 = L::Load(q + s.s3);
-            const V w1r = L::LoadAligned(t + s.s1), w1i = L::LoadAligned(u + s.s1);
+            const V w1r = L::Load(t + s.s1), w1i = L::Load(u + s.s1);
             Butterfly(r0, i0, r1, i1, w1r, w1i);
             Butterfly(r2, i2, r3, i3, w1r, w1i);
-            Butterfly(r0, i0, r2, i2, L::LoadAligned(t + s.s2), L::LoadAligned(u + s.s2));
-            Butterfly(r1, i1, r3, i3, L::LoadAligned(t + s.s3), L::LoadAligned(u + s.s3));
+            Butterfly(r0, i0, r2, i2, L::Load(t + s.s2), L::Load(u + s.s2));
+            Butterfly(r1, i1, r3, i3, L::Load(t + s.s3), L::Load(u + s.s3));
             L::Store(p, r0);
             L::Store(q, i0);
             L::Store(p + s.s1, r1);
@@ -262,7 +268,7 @@ void RadixTwoPass(int32_t size, int32_t half, float* re, float* im, const float*
             float* q = im + block + j;
             V ar = L::Load(p), ai = L::Load(q);
             V xr = L::Load(p + half), xi = L::Load(q + half);
-            Butterfly(ar, ai, xr, xi, L::LoadAligned(twiddle_re + half + j), L::LoadAligned(twiddle_im + half + j));
+            Butterfly(ar, ai, xr, xi, L::Load(twiddle_re + half + j), L::Load(twiddle_im + half + j));
             L::Store(p, ar);
             L::Store(q, ai);
             L::Store(p + half, xr);
@@ -287,4 +293,5 @@ void LaterStages(int32_t exponent, const float* src_re, const float* src_im, flo
     if (left == 1) RadixTwoPass<L>(size, half, dst_re, dst_im, twiddle_re, twiddle_im);
 }
 
+}  // namespace
 }  // namespace ruzoduru::passes

@@ -273,10 +273,10 @@ double MaxError(const std::vector<float>& re, const std::vector<float>& im,
     return error;
 }
 
-TEST(Transform, AgreesWithTheDefinitionAndTheReference)
+void CheckTransform(bool wide)
 {
     auto fast = std::make_unique<Transform>();
-    fast->Init();
+    fast->Init(wide);
     ReferenceTransform reference;
     reference.Init();
     std::mt19937 random(12345);
@@ -324,6 +324,15 @@ TEST(Transform, AgreesWithTheDefinitionAndTheReference)
         const auto exact = Dft(re, im);
         const double unit = 6e-8 * std::sqrt(static_cast<double>(size));
         EXPECT_LT(MaxError(ref_re, ref_im, exact), unit * ((exponent + 1) + size / 2));
+    }
+}
+
+TEST(Transform, AgreesWithTheDefinitionAndTheReference)
+{
+    // Four lanes, and eight where the processor has them.
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "eight lanes where available" : "four lanes");
+        CheckTransform(wide);
     }
 }
 
