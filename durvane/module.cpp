@@ -8,19 +8,11 @@ namespace durvane {
 
 namespace {
 
-struct PinText {
-    const char* name;
-    int32_t direction;
-    int32_t datatype;
-    const char* extra_text;
-    const char* default_value;
-};
-
-constexpr PinText kPins[kPinCount] = {
+constexpr VorlaPinText kPins[kPinCount] = {
     {"Time", DR_IN, DT_FSAMPLE, nullptr, nullptr},
     {"OSC PITCH", DR_OUT, DT_FSAMPLE, nullptr, nullptr},
-    {"Pitch Mode", DR_IN, DT_LIST, "Oct,Khz,Hz", "0"},
-    {"Time Mode", DR_IN, DT_LIST, "(s),(ms)", "0"},
+    {"Pitch Mode", DR_IN, DT_LIST, "0", "Oct,Khz,Hz"},
+    {"Time Mode", DR_IN, DT_LIST, "0", "(s),(ms)"},
 };
 
 }  // namespace
@@ -35,13 +27,7 @@ bool Module::GetPinProperties(int32_t index, VorlaPinProperties* properties)
     // open, which the pin keeps (see Open).
     void* const variables[kPinCount] = {&m_input, nullptr, &m_pitch_mode, &m_time_mode};
     if (index < 0 || index >= kPinCount) return false;
-    const PinText& pin = kPins[index];
-    properties->variable = variables[index];
-    properties->direction = pin.direction;
-    properties->datatype = pin.datatype;
-    properties->name = pin.name;
-    properties->default_value = pin.default_value;
-    properties->extra_text = pin.extra_text;
+    VorlaFillPinProperties(kPins[index], variables[index], properties);
     return true;
 }
 

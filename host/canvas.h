@@ -43,6 +43,12 @@ public:
     int32_t Dc() const { return m_dc; }
     Image& Picture() { return m_image; }
     const Image& Picture() const { return m_image; }
+    // The same reading as the Windows canvas offers (canvas_win32.h).
+    int32_t Width() const { return m_image.Width(); }
+    int32_t Height() const { return m_image.Height(); }
+    // The pixel at (x, y) as 0x00BBGGRR; 0 outside the picture.
+    Colour Pixel(int32_t x, int32_t y) const { return m_image.Pixel(x, y); }
+    void Fill(Colour colour) { m_image.Fill(colour); }
 
     // Keeps every pixel call in order (off by default).
     void RecordCalls(bool record) { m_record_calls = record; }

@@ -9,7 +9,10 @@ namespace koptra {
 
 namespace {
 
-const char* const kPinNames[kPinCount] = {"Signal A", "Signal B"};
+constexpr VorlaPinText kPins[kPinCount] = {
+    {"Signal A", DR_IN, DT_FSAMPLE, "0", nullptr},
+    {"Signal B", DR_IN, DT_FSAMPLE, "0", nullptr},
+};
 
 }  // namespace
 
@@ -21,11 +24,7 @@ bool Module::GetPinProperties(int32_t index, VorlaPinProperties* properties)
 {
     float** const variables[kPinCount] = {&m_in_a, &m_in_b};
     if (index < 0 || index >= kPinCount) return false;
-    properties->variable = variables[index];
-    properties->direction = DR_IN;
-    properties->datatype = DT_FSAMPLE;
-    properties->name = kPinNames[index];
-    properties->default_value = "0";
+    VorlaFillPinProperties(kPins[index], variables[index], properties);
     return true;
 }
 

@@ -8,17 +8,9 @@ namespace morvet {
 
 namespace {
 
-struct PinText {
-    const char* name;
-    int32_t direction;
-    int32_t datatype;
-    const char* default_value;
-    const char* extra_text;
-};
-
 constexpr const char* kCurveRange = "10,-10,10,-10";
 
-constexpr PinText kPins[kPinCount] = {
+constexpr VorlaPinText kPins[kPinCount] = {
     {"gate", DR_IN, DT_FSAMPLE, "0", nullptr},
     {"a", DR_IN, DT_FSAMPLE, "0", nullptr},
     {"d", DR_IN, DT_FSAMPLE, "6.6", nullptr},
@@ -44,13 +36,7 @@ bool Module::GetPinProperties(int32_t index, VorlaPinProperties* properties)
                                         &m_in_curve_attack, &m_in_curve_decay, &m_mode,
                                         &m_out};
     if (index < 0 || index >= kPinCount) return false;
-    const PinText& pin = kPins[index];
-    properties->variable = variables[index];
-    properties->direction = pin.direction;
-    properties->datatype = pin.datatype;
-    properties->name = pin.name;
-    properties->default_value = pin.default_value;
-    properties->extra_text = pin.extra_text;
+    VorlaFillPinProperties(kPins[index], variables[index], properties);
     return true;
 }
 

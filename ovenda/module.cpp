@@ -8,15 +8,11 @@ namespace ovenda {
 
 namespace {
 
-struct PinText {
-    const char* name;
-    int32_t direction;
-    const char* default_value;
-};
-
-constexpr PinText kPins[kPinCount] = {
-    {"gate", DR_IN, "0"}, {"a", DR_IN, "0"},    {"d", DR_IN, "6.6"},    {"s", DR_IN, "0"},
-    {"r", DR_IN, "0"},    {"amp", DR_IN, "10"}, {"out", DR_OUT, nullptr},
+constexpr VorlaPinText kPins[kPinCount] = {
+    {"gate", DR_IN, DT_FSAMPLE, "0", nullptr}, {"a", DR_IN, DT_FSAMPLE, "0", nullptr},
+    {"d", DR_IN, DT_FSAMPLE, "6.6", nullptr},  {"s", DR_IN, DT_FSAMPLE, "0", nullptr},
+    {"r", DR_IN, DT_FSAMPLE, "0", nullptr},    {"amp", DR_IN, DT_FSAMPLE, "10", nullptr},
+    {"out", DR_OUT, DT_FSAMPLE, nullptr, nullptr},
 };
 
 }  // namespace
@@ -30,11 +26,7 @@ bool Module::GetPinProperties(int32_t index, VorlaPinProperties* properties)
     float** const variables[kPinCount] = {&m_in_gate,    &m_in_attack, &m_in_decay, &m_in_sustain,
                                           &m_in_release, &m_in_amp,    &m_out};
     if (index < 0 || index >= kPinCount) return false;
-    properties->variable = variables[index];
-    properties->direction = kPins[index].direction;
-    properties->datatype = DT_FSAMPLE;
-    properties->name = kPins[index].name;
-    properties->default_value = kPins[index].default_value;
+    VorlaFillPinProperties(kPins[index], variables[index], properties);
     return true;
 }
 

@@ -10,15 +10,7 @@ namespace ruzoduru {
 
 namespace {
 
-struct PinText {
-    const char* name;
-    int32_t direction;
-    int32_t datatype;
-    const char* default_value;
-    const char* choices;
-};
-
-constexpr PinText kPins[kPinCount] = {
+constexpr VorlaPinText kPins[kPinCount] = {
     {"gate", DR_IN, DT_FSAMPLE, "0", nullptr},
     {"pitch", DR_IN, DT_FSAMPLE, "5", nullptr},
     {"m index", DR_IN, DT_FSAMPLE, "0", nullptr},
@@ -73,13 +65,7 @@ bool Module::GetPinProperties(int32_t index, VorlaPinProperties* properties)
         if (index <= kVoicesPin) variable = lists[index - kFilterPin];
         else variable = index == kOut1 ? &m_out1 : &m_out2;
     }
-    const PinText& pin = kPins[index];
-    properties->variable = variable;
-    properties->direction = pin.direction;
-    properties->datatype = pin.datatype;
-    properties->name = pin.name;
-    properties->default_value = pin.default_value;
-    properties->extra_text = pin.choices;
+    VorlaFillPinProperties(kPins[index], variable, properties);
     return true;
 }
 

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds every module library into
-# build/plugins/ and the command-line host build/bin/vorla, and renders the demo
-# patches of examples/ into out/.
+# The main job: installs what is missing, builds every module library as 32-bit
+# Windows DLLs (build-win32/plugins/, what the host loads) and as native shared
+# objects (build/plugins/, for development and tests) with the command-line host
+# build/bin/vorla, and renders the demo patches of examples/ into out/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh native
+scripts/install-deps.sh all
 cmake --preset native >/dev/null
 cmake --build --preset native
+cmake --preset win32 >/dev/null
+cmake --build --preset win32
+echo "module DLLs:" && ls -1 build-win32/plugins/
 echo "module libraries:" && ls -1 build/plugins/
 
 # A patch whose module library is not built is skipped with the reason (exit

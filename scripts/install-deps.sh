@@ -6,7 +6,10 @@ set -euo pipefail
 what=${1:-all}
 native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev libsndfile1-dev
         nlohmann-json3-dev libcli11-dev libgif-dev)
-win32=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)
+# The cross compiler, GoogleTest's sources (built for the target), and wine with
+# its 32-bit loader to run the Windows test programs (needs the i386 architecture,
+# added below when missing).
+win32=(cmake ninja-build g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest wine wine32:i386)
 bench=(libbenchmark-dev libfftw3-dev)
 
 wanted=()

@@ -34,6 +34,8 @@ struct Pulse : ContourBase {
         s.m_phase += s.m_increment;
         return y;
     }
+    // A gate: the amt input itself while high, a plain 0.0 (whatever amt is) while low.
+    static float Output(double y, float amt) { return y > 0.0 ? amt : 0.0f; }
 };
 
 // 17: a cubic wave over the falling phase, mod bending its time and shape.

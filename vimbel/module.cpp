@@ -12,15 +12,7 @@ namespace vimbel {
 
 namespace {
 
-struct PinText {
-    const char* name;
-    int32_t direction;
-    int32_t datatype;
-    const char* default_value;
-    const char* extra_text;
-};
-
-constexpr PinText kPins[kPinCount] = {
+constexpr VorlaPinText kPins[kPinCount] = {
     {"sync", DR_IN, DT_FSAMPLE, "0", nullptr},
     {"rate", DR_IN, DT_FSAMPLE, "-5", "3,-12,3,-12"},
     {"phase", DR_IN, DT_FSAMPLE, "0", nullptr},
@@ -43,12 +35,7 @@ bool Module::GetPinProperties(int32_t index, VorlaPinProperties* properties)
     void* const variables[kPinCount] = {&m_in_sync, &m_in_rate, &m_in_phase, &m_in_mod,
                                         &m_in_amt,  &m_in_contour, &m_out};
     if (index < 0 || index >= kPinCount) return false;
-    properties->variable = variables[index];
-    properties->direction = kPins[index].direction;
-    properties->datatype = kPins[index].datatype;
-    properties->name = kPins[index].name;
-    properties->default_value = kPins[index].default_value;
-    properties->extra_text = kPins[index].extra_text;
+    VorlaFillPinProperties(kPins[index], variables[index], properties);
     return true;
 }
 

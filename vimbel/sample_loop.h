@@ -135,7 +135,7 @@ void RunContourPerSample(LfoState& state, const LfoBuffers& io, int32_t buffer_o
             io.out[i] = 0.0f;
         } else {
             const double y = C::Sample(s, phase_input);
-            io.out[i] = static_cast<float>(y * static_cast<double>(io.amt[i]));
+            io.out[i] = C::Output(y, io.amt[i]);
         }
     }
     s.m_last_sync = last_sync;

@@ -20,6 +20,15 @@
 #error "VORLA_KIT_VERSION must be 2120 or 2230"
 #endif
 
+// 32-bit x86 builds compute with SSE2, never with x87 extended precision, so that
+// every build of a module does the same float arithmetic.
+#if defined(__i386__) || defined(_M_IX86)
+#include <cfloat>
+#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+#error "32-bit x86 builds need SSE2 arithmetic (-msse2 -mfpmath=sse)"
+#endif
+#endif
+
 class VorlaPin;
 class VorlaModule_base;
 

@@ -73,3 +73,13 @@ bool VorlaPin::HasConnection()
     if (m_module == nullptr) return false;
     return m_module->CallHost(HOST_IS_PIN_CONNECTED, m_index) != 0;
 }
+
+void VorlaFillPinProperties(const VorlaPinText& pin, void* variable, VorlaPinProperties* properties)
+{
+    properties->variable = variable;
+    properties->direction = pin.direction;
+    properties->datatype = pin.datatype;
+    properties->name = pin.name;
+    if (pin.default_value != nullptr) properties->default_value = pin.default_value;
+    if (pin.extra_text != nullptr) properties->extra_text = pin.extra_text;
+}

@@ -13,6 +13,20 @@
 
 class VorlaModule_base;
 
+// A pin as a module's pin table describes it; the variable is given apart.
+struct VorlaPinText {
+    const char* name;
+    int32_t direction;      // DR_IN or DR_OUT
+    int32_t datatype;       // DT_ code
+    const char* default_value;  // default text, or null for none
+    const char* extra_text;     // list or range text, or null for none
+};
+
+// Writes a pin table entry and its variable into a pin record. Only the fields
+// the pin has are written: a missing default or extra text, the flags and the
+// reserved word keep what the record holds.
+void VorlaFillPinProperties(const VorlaPinText& pin, void* variable, VorlaPinProperties* properties);
+
 class VorlaPin {
 public:
     VorlaPin() = default;

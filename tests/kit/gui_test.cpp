@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "death_regex.h"
 #include "module_library.h"
 #include "panel_instance.h"
 #include "plugin_path.h"
@@ -82,7 +83,7 @@ TEST_P(GuiTest, CallHostWithoutCallbackEndsTheProgram)
     auto* record = static_cast<GuiRecord*>(m_library->MakeModule(0, 2, nullptr, nullptr));
     ASSERT_NE(record, nullptr);
     EXPECT_DEATH(record->dispatcher(record, GUI_NOTICE_A, 0, 0, nullptr, 0.0f),
-                 "Assertion failed: vorlaaudioMaster, file \\.\\.\\\\vorla_sdk2\\\\vorlagui_base, line [0-9]+");
+                 "Assertion failed: vorlaaudioMaster, file \\.\\.\\\\vorla_sdk2\\\\vorlagui_base, line " VORLA_RE_DIGITS);
     record->dispatcher(record, GUI_CLOSE, 0, 0, nullptr, 0.0f);
 }
 

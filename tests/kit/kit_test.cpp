@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "death_regex.h"
 #include "host_error.h"
 #include "module_instance.h"
 #include "plugin_path.h"
@@ -410,7 +411,7 @@ using KitDeathTest = KitTest;
 TEST_P(KitDeathTest, AssertionsEndTheProgram)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string base = "Assertion failed: false, file \\.\\.\\\\vorla_sdk2\\\\vorlamodule_base, line [0-9]+";
+    const std::string base = "Assertion failed: false, file \\.\\.\\\\vorla_sdk2\\\\vorlamodule_base, line " VORLA_RE_DIGITS;
     EXPECT_DEATH(
         {
             auto module = Make();
@@ -446,7 +447,7 @@ TEST_P(KitDeathTest, AssertionsEndTheProgram)
             m_state->action_pin = 1;
             Notify(*module, kProbeCurrentValue);
         },
-        "Assertion failed: m_datatype == DT_FSAMPLE, file \\.\\.\\\\vorla_sdk2\\\\vorlapin, line [0-9]+");
+        "Assertion failed: m_datatype == DT_FSAMPLE, file \\.\\.\\\\vorla_sdk2\\\\vorlapin, line " VORLA_RE_DIGITS);
 }
 
 TEST_P(KitDeathTest, PatchStoreRuleOfKit2230)

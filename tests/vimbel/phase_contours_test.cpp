@@ -97,6 +97,18 @@ TEST(VimbelPhaseContours, PulseWidthFollowsMod)
     wide.Set(kMod, 1.0f);
     wide.Set(kAmt, 0.7f);
     for (float y : wide.RunSynced(300)) EXPECT_EQ(y, 0.7f);
+
+    // Low is a plain 0.0 whatever the amt input: no -0.0 for a negative amt.
+    Lfo inverted;
+    inverted.Select(12);
+    inverted.Set(kMod, 0.5f);
+    inverted.Set(kAmt, -0.7f);
+    const auto gated = inverted.RunSynced(128);
+    EXPECT_EQ(gated[0], -0.7f);
+    for (size_t i = 65; i < gated.size(); ++i) {
+        EXPECT_EQ(gated[i], 0.0f) << i;
+        EXPECT_FALSE(std::signbit(gated[i])) << i;
+    }
 }
 
 TEST(VimbelPhaseContours, OnlyAContourChangeReducesThePhaseBetweenCalls)

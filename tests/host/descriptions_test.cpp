@@ -1,0 +1,39 @@
+// Pin descriptions write only the fields a pin has: the host's record keeps the
+// rest (flags, the reserved word, and texts the pin does not have).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "module_instance.h"
+#include "plugin_path.h"
+
+namespace {
+
+using vorla::host::ModuleInstance;
+using vorla::host::ModuleLibrary;
+
+class Descriptions : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Descriptions, OnlyThePinsOwnFieldsAreWritten)
+{
+    const ModuleLibrary library(vorla::test::PluginPath(GetParam()));
+    ModuleInstance module(library);
+    static const char kSentinel[] = "untouched";
+    for (const auto& pin : module.Pins()) {
+        VorlaPinProperties record;
+        std::memset(&record, 0x5A, sizeof record);
+        record.default_value = kSentinel;
+        record.extra_text = kSentinel;
+        ASSERT_EQ(module.Dispatch(MOD_GET_PIN_PROPERTIES, pin.index, 0, &record), 1);
+        EXPECT_EQ(record.flags, 0x5A5A5A5A) << pin.name;
+        EXPECT_EQ(record.reserved, 0x5A5A5A5A) << pin.name;
+        EXPECT_EQ(record.default_value == kSentinel, !pin.has_default) << pin.name;
+        EXPECT_EQ(record.extra_text == kSentinel, !pin.has_extra) << pin.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, Descriptions,
+                         ::testing::Values("ovenda", "morvet", "durvane", "vimbel", "ruzoduru", "koptra"));
+
+}  // namespace
