@@ -34,7 +34,8 @@ struct ContourBase {
     static void SyncReset(LfoState&, float) {}
     // After a six-sample read found the mod input changed.
     static void OnModRead(LfoState&) {}
-    // The output sample for the contour's value y and the amt input.
+    // The output sample for the contour's value y and the amt input, in the
+    // per-sample loop (a Run writes y * amt itself).
     static float Output(double y, float amt) { return static_cast<float>(y * static_cast<double>(amt)); }
     // A contour that re-initialises at a contour change also defines
     // static void OnChange(LfoState&, int16_t previous, float phase_input).
