@@ -178,8 +178,9 @@ inline void RunPhases(LfoState& s, const LfoBuffers& io, int32_t i, int32_t stop
     const float* const amt = io.amt;
     float* const out = io.out;
     double phase = s.m_phase;
+    const int32_t last_four = stop - 4;
     while (i < stop) {
-        for (; stop - i >= 4; i += 4) {
+        for (; i <= last_four; i += 4) {
             const double p1 = phase + step;
             const double p2 = p1 + step;
             const double p3 = p2 + step;
