@@ -20,22 +20,27 @@ struct BentFall {
     }
 };
 
-// 12: 1 while p <= m, else 0; 1 on the sample on which the phase wraps.
+// 12: high while p <= m, and on the sample on which the phase wraps; a gate:
+// the amt input itself while high, a plain 0.0 (whatever amt is) while low.
 struct Pulse : ContourBase {
-    static double Sample(LfoState& s, float)
+    static void Run(LfoState& s, const LfoBuffers& io, int32_t i, int32_t stop)
     {
-        double y;
-        if (s.m_phase > 1.0) {
-            WrapPhase(s.m_phase);
-            y = 1.0;
-        } else {
-            y = s.m_phase <= s.m_mod ? 1.0 : 0.0;
+        const float* const amt = io.amt;
+        float* const out = io.out;
+        const double step = s.m_increment;
+        const double mod = s.m_mod;
+        double phase = s.m_phase;
+        for (; i < stop; ++i) {
+            bool high = phase <= mod;
+            if (phase > 1.0) {
+                WrapPhase(phase);
+                high = true;
+            }
+            out[i] = high ? amt[i] : 0.0f;
+            phase += step;
         }
-        s.m_phase += s.m_increment;
-        return y;
+        s.m_phase = phase;
     }
-    // A gate: the amt input itself while high, a plain 0.0 (whatever amt is) while low.
-    static float Output(double y, float amt) { return y > 0.0 ? amt : 0.0f; }
 };
 
 // 17: a cubic wave over the falling phase, mod bending its time and shape.
