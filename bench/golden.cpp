@@ -9,10 +9,15 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "rig.h"
+
+#if defined(VORLA_BENCH_RUZODURU)
+#include "transform.h"
+#endif
 
 namespace vorla::bench {
 
@@ -172,6 +177,78 @@ void Vimbel()
           }));
 }
 
+#if defined(VORLA_BENCH_RUZODURU)
+void Ruzoduru()
+{
+    // The transform alone, every size, natural and bit-reversed input.
+    auto transform = std::make_unique<ruzoduru::Transform>();
+    transform->Init();
+    for (int32_t exponent = 0; exponent <= ruzoduru::kMaxTransformExponent; ++exponent) {
+        const int32_t size = 1 << exponent;
+        std::vector<float> re(static_cast<size_t>(size)), im(re.size());
+        uint32_t seed = 7u + static_cast<uint32_t>(exponent);
+        for (int32_t i = 0; i < size; ++i) {
+            seed = seed * 196314165u + 907633515u;
+            re[static_cast<size_t>(i)] = static_cast<float>(static_cast<int32_t>(seed)) * 1e-9f;
+            seed = seed * 196314165u + 907633515u;
+            im[static_cast<size_t>(i)] = static_cast<float>(static_cast<int32_t>(seed)) * 1e-9f;
+        }
+        std::vector<float> scattered_re(re.size()), scattered_im(im.size());
+        const uint16_t* order = transform->ReversedOrder(exponent);
+        for (int32_t i = 0; i < size; ++i) {
+            scattered_re[order[i]] = re[static_cast<size_t>(i)];
+            scattered_im[order[i]] = im[static_cast<size_t>(i)];
+        }
+        transform->Forward(exponent, re.data(), im.data());
+        transform->ForwardFromReversed(exponent, scattered_re.data(), scattered_im.data());
+        Fingerprint print;
+        print.Add(re.data(), size);
+        print.Add(im.data(), size);
+        print.Add(scattered_re.data(), size);
+        print.Add(scattered_im.data(), size);
+        Print("ruzoduru transform " + std::to_string(size), print.Value());
+    }
+
+    // The voice: every window size, a few overlaps, partial counts, voices and
+    // filters, with pitch and the contour quartets moving.
+    struct Setting {
+        int16_t window, overlap, partials, voices, filter;
+    };
+    for (const Setting& s : {Setting{7, 2, 32, 1, 16}, Setting{8, 4, 64, 2, 0}, Setting{9, 8, 128, 3, 4},
+                             Setting{10, 16, 256, 1, 9}, Setting{11, 4, 256, 1, 16}, Setting{11, 8, 1024, 8, 13},
+                             Setting{12, 4, 768, 5, 2}, Setting{12, 16, 512, 1, 6}}) {
+        auto module = OpenModule("ruzoduru");
+        StreamAllInputs(*module);
+        module->SetList(22, s.window);
+        module->SetList(23, s.overlap);
+        module->SetList(24, s.partials);
+        module->SetList(27, s.voices);
+        module->SetList(21, s.filter);
+        Fingerprint print;
+        int64_t t = 0;
+        for (int call = 0; call < 24; ++call) {
+            const int32_t n = kLengths[static_cast<size_t>(call) % kLengths.size()];
+            for (int32_t i = 0; i < n; ++i) {
+                const int64_t u = t + i;
+                module->Buffer(0)[i] = (u % 20011) < 15000 ? 1.0f : 0.0f;
+                module->Buffer(1)[i] = Wobble(u, 30011, 0.3f, 0.6f);
+                for (int32_t pin = 2; pin <= 18; ++pin)
+                    module->Buffer(pin)[i] = Wobble(u, 7001.0 + 1000.0 * pin, -0.2f, 0.8f);
+                module->Buffer(19)[i] = Wobble(u, 9001, 0.3f, 0.7f);
+                module->Buffer(20)[i] = Wobble(u, 11003, 0.0f, 0.95f);
+            }
+            module->RunBlock(n);
+            print.Add(module->Buffer(28), n);
+            print.Add(module->Buffer(29), n);
+            t += n;
+        }
+        Print("ruzoduru w" + std::to_string(s.window) + " o" + std::to_string(s.overlap) + " p" +
+                  std::to_string(s.partials) + " v" + std::to_string(s.voices) + " f" + std::to_string(s.filter),
+              print.Value());
+    }
+}
+#endif
+
 }  // namespace
 
 }  // namespace vorla::bench
@@ -181,5 +258,8 @@ int main()
     vorla::bench::Envelopes();
     vorla::bench::Durvane();
     vorla::bench::Vimbel();
+#if defined(VORLA_BENCH_RUZODURU)
+    vorla::bench::Ruzoduru();
+#endif
     return 0;
 }

@@ -14,6 +14,9 @@ namespace {
 // Below this level a release has ended.
 constexpr double kRestLevel = 0.000001;
 
+// The inputs a, d, s and r are read every this many samples.
+constexpr int16_t kPollSamples = 4;
+
 // A float comparison in which a NaN counts as equal.
 inline bool Differs(float x, float last) { return x < last || x > last; }
 
@@ -97,7 +100,7 @@ void Module::ReadInputs(float a, float d, float s, float r)
         m_last_release = r;
         m_release_rate = SegmentRate(r, m_time_scale);
     }
-    m_poll_countdown = 4;
+    m_poll_countdown = kPollSamples;
 }
 
 void Module::RunSamples(int32_t buffer_offset, int32_t sample_count)
@@ -114,8 +117,15 @@ void Module::RunSamples(int32_t buffer_offset, int32_t sample_count)
     uint16_t stage = m_stage;
     int16_t poll = m_poll_countdown;
     bool high = m_gate_high;
+    // The last readings: a reading that finds all four unchanged only restarts
+    // the countdown, without the call.
+    float last_attack = m_last_attack;
+    float last_decay = m_last_decay;
+    float last_sustain = m_last_sustain;
+    float last_release = m_last_release;
 
-    for (int32_t i = buffer_offset, end = buffer_offset + sample_count; i < end; ++i) {
+    const int32_t end = buffer_offset + sample_count;
+    for (int32_t i = buffer_offset; i < end;) {
         if ((gate[i] > 0.0f) != high) {
             m_level = level;
             m_stage = stage;
@@ -129,55 +139,91 @@ void Module::RunSamples(int32_t buffer_offset, int32_t sample_count)
             poll = m_poll_countdown;
         }
         if (poll == 0) {
-            ReadInputs(m_in_attack[i], m_in_decay[i], m_in_sustain[i], m_in_release[i]);
-            poll = m_poll_countdown;
+            const float a = m_in_attack[i], d = m_in_decay[i], s = m_in_sustain[i], r = m_in_release[i];
+            if (!Differs(a, last_attack) && !Differs(d, last_decay) && !Differs(s, last_sustain) &&
+                !Differs(r, last_release)) {
+                poll = kPollSamples;
+            } else {
+                ReadInputs(a, d, s, r);
+                poll = m_poll_countdown;
+                last_attack = m_last_attack;
+                last_decay = m_last_decay;
+                last_sustain = m_last_sustain;
+                last_release = m_last_release;
+            }
         }
-        --poll;
 
-        const double gain = amp[i];
+        // A run of samples in one stage from sample i (whose edge is handled),
+        // up to the next reading, a gate edge or a change of stage.
+        const int32_t start = i;
+        const int32_t stop = end - i > poll ? i + poll : end;
         switch (stage) {
-        case kAttackStage:
-            level += m_attack_rate * m_attack_span;
-            if (level >= 1.0) {
-                level = 1.0;
-                stage = kDecayStage;
-                out[i] = amp[i];
-            } else {
+        case kAttackStage: {
+            const double step = m_attack_rate * m_attack_span;
+            do {
+                const double gain = amp[i];
+                level += step;
+                if (level >= 1.0) {
+                    level = 1.0;
+                    stage = kDecayStage;
+                    out[i] = amp[i];
+                    ++i;
+                    break;
+                }
                 out[i] = static_cast<float>(CurveShape(level, ca) * gain);
-            }
-            break;
-        case kDecayStage:
-            level -= m_decay_rate;
-            if (!(level > m_sustain)) {
-                level = m_sustain;
-                stage = kSustainStage;
-            }
-            out[i] = static_cast<float>(CurveShape(level, cd) * gain);
-            break;
-        case kSustainStage:
-            level = m_sustain;
-            out[i] = static_cast<float>(CurveShape(level, cd) * gain);
-            break;
-        case kReleaseStart:
-            if (!(level >= kRestLevel)) {
-                stage = kIdle;
-                level = 0.0;
-            } else {
-                stage = kReleaseStage;
-            }
-            [[fallthrough]];
-        case kReleaseStage:
-            level -= m_release_rate;
-            if (!(level >= kRestLevel)) {
-                stage = kIdle;
-                level = 0.0;
-            }
-            out[i] = static_cast<float>(CurveShape(level, cd) * gain);
-            break;
-        default:
-            out[i] = 0.0f;
+                ++i;
+            } while (i < stop && (gate[i] > 0.0f) == high);
             break;
         }
+        case kDecayStage: {
+            const double rate = m_decay_rate;
+            const double sustain = m_sustain;
+            do {
+                const double gain = amp[i];
+                level -= rate;
+                if (!(level > sustain)) {
+                    level = sustain;
+                    stage = kSustainStage;
+                }
+                out[i] = static_cast<float>(CurveShape(level, cd) * gain);
+                ++i;
+            } while (stage == kDecayStage && i < stop && (gate[i] > 0.0f) == high);
+            break;
+        }
+        case kSustainStage: {
+            level = m_sustain;
+            const double shape = CurveShape(level, cd);
+            do {
+                out[i] = static_cast<float>(shape * static_cast<double>(amp[i]));
+                ++i;
+            } while (i < stop && (gate[i] > 0.0f) == high);
+            break;
+        }
+        case kReleaseStart:
+        case kReleaseStage: {
+            if (stage == kReleaseStart) stage = !(level >= kRestLevel) ? kIdle : kReleaseStage;
+            if (stage == kIdle) level = 0.0;
+            const double rate = m_release_rate;
+            do {
+                const double gain = amp[i];
+                level -= rate;
+                if (!(level >= kRestLevel)) {
+                    stage = kIdle;
+                    level = 0.0;
+                }
+                out[i] = static_cast<float>(CurveShape(level, cd) * gain);
+                ++i;
+            } while (stage == kReleaseStage && i < stop && (gate[i] > 0.0f) == high);
+            break;
+        }
+        default:
+            do {
+                out[i] = 0.0f;
+                ++i;
+            } while (i < stop && (gate[i] > 0.0f) == high);
+            break;
+        }
+        poll = static_cast<int16_t>(poll - (i - start));
     }
 
     m_level = level;

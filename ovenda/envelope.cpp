@@ -13,6 +13,9 @@ namespace {
 // process call and negated, so a level never settles on a subnormal value.
 double s_tiny_offset = 1e-18;
 
+// The inputs a, d, s and r are read every this many samples.
+constexpr int16_t kPollSamples = 4;
+
 // A float comparison in which a NaN counts as equal.
 inline bool Differs(float x, float last) { return x < last || x > last; }
 
@@ -43,7 +46,7 @@ void Module::ReadInputs(float a, float d, float s, float r)
         m_release_factor = Factor(r);
         m_last_release = r;
     }
-    m_poll_countdown = 4;
+    m_poll_countdown = kPollSamples;
     m_inputs_read = true;
 }
 
@@ -63,16 +66,23 @@ void Module::EnvelopeProcess(int32_t buffer_offset, int32_t sample_count)
     double decay_factor = m_decay_factor;
     double sustain = m_sustain;
     double release_factor = m_release_factor;
+    // The last readings: a reading that finds all four unchanged only restarts
+    // the countdown, without the call.
+    float last_attack = m_last_attack;
+    float last_decay = m_last_decay;
+    float last_sustain = m_last_sustain;
+    float last_release = m_last_release;
+    bool inputs_read = m_inputs_read;
 
     const int32_t end = buffer_offset + sample_count;
-    for (int32_t i = buffer_offset; i < end; ++i) {
+    for (int32_t i = buffer_offset; i < end;) {
         const bool high = gate[i] > 0.0f;
         if (high != gate_high) {
             gate_high = high;
             if (high) {
                 // A first edge before any reading reads the inputs now, so the
                 // note does not run on the zero factors of open.
-                poll = m_inputs_read ? 4 : 0;
+                poll = inputs_read ? kPollSamples : 0;
                 if (stage == kIdle) {
                     level = 1.02;
                     stage = kAttackStage;
@@ -100,52 +110,83 @@ void Module::EnvelopeProcess(int32_t buffer_offset, int32_t sample_count)
         }
 
         if (poll == 0) {
-            ReadInputs(m_in_attack[i], m_in_decay[i], m_in_sustain[i], m_in_release[i]);
-            poll = m_poll_countdown;
-            attack_factor = m_attack_factor;
-            decay_factor = m_decay_factor;
-            sustain = m_sustain;
-            release_factor = m_release_factor;
+            const float a = m_in_attack[i], d = m_in_decay[i], s = m_in_sustain[i], r = m_in_release[i];
+            if (inputs_read && !Differs(a, last_attack) && !Differs(d, last_decay) && !Differs(s, last_sustain) &&
+                !Differs(r, last_release)) {
+                poll = kPollSamples;
+            } else {
+                ReadInputs(a, d, s, r);
+                poll = m_poll_countdown;
+                attack_factor = m_attack_factor;
+                decay_factor = m_decay_factor;
+                sustain = m_sustain;
+                release_factor = m_release_factor;
+                last_attack = m_last_attack;
+                last_decay = m_last_decay;
+                last_sustain = m_last_sustain;
+                last_release = m_last_release;
+                inputs_read = true;
+            }
         }
-        --poll;
 
-        const double gain = amp[i];
+        // A run of samples in one stage from sample i (whose edge is handled),
+        // up to the next reading, a gate edge or a change of stage.
+        const int32_t start = i;
+        const int32_t stop = end - i > poll ? i + poll : end;
         switch (stage) {
         case kAttackStage:
-            out[i] = static_cast<float>((1.02 - level) * gain);
-            level *= attack_factor;
-            if (!(level > 0.02)) {
-                level = 1.0;
-                stage = kDecayStage;
-            }
+            do {
+                out[i] = static_cast<float>((1.02 - level) * static_cast<double>(amp[i]));
+                level *= attack_factor;
+                ++i;
+                if (!(level > 0.02)) {
+                    level = 1.0;
+                    stage = kDecayStage;
+                    break;
+                }
+            } while (i < stop && (gate[i] > 0.0f) == gate_high);
             break;
         case kDecayStage:
-            out[i] = static_cast<float>(level * gain);
-            level *= decay_factor;
-            if (!(level > sustain)) {
-                level = sustain;
-                stage = kSustainStage;
-            }
-            if (!(level > 0.0001)) {
-                stage = kIdle;
-                level = 0.0;
-            }
+            do {
+                out[i] = static_cast<float>(level * static_cast<double>(amp[i]));
+                level *= decay_factor;
+                ++i;
+                if (!(level > sustain)) {
+                    level = sustain;
+                    stage = kSustainStage;
+                }
+                if (!(level > 0.0001)) {
+                    stage = kIdle;
+                    level = 0.0;
+                }
+            } while (stage == kDecayStage && i < stop && (gate[i] > 0.0f) == gate_high);
             break;
         case kSustainStage:
-            out[i] = static_cast<float>(sustain * gain);
+            do {
+                out[i] = static_cast<float>(sustain * static_cast<double>(amp[i]));
+                ++i;
+            } while (i < stop && (gate[i] > 0.0f) == gate_high);
             break;
         case kReleaseStage:
-            out[i] = static_cast<float>(level * gain);
-            level *= release_factor;
-            if (!(level > 0.0001)) {
-                stage = kIdle;
-                level = 0.0;
-            }
+            do {
+                out[i] = static_cast<float>(level * static_cast<double>(amp[i]));
+                level *= release_factor;
+                ++i;
+                if (!(level > 0.0001)) {
+                    stage = kIdle;
+                    level = 0.0;
+                    break;
+                }
+            } while (i < stop && (gate[i] > 0.0f) == gate_high);
             break;
         default:
-            out[i] = 0.0f;
+            do {
+                out[i] = 0.0f;
+                ++i;
+            } while (i < stop && (gate[i] > 0.0f) == gate_high);
             break;
         }
+        poll = static_cast<int16_t>(poll - (i - start));
     }
     m_level = level;
     m_stage = stage;

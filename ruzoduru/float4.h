@@ -10,6 +10,8 @@
 #include <emmintrin.h>
 #endif
 
+#include <cstdint>
+
 namespace ruzoduru {
 
 #if defined(RUZODURU_SSE2)
@@ -55,5 +57,58 @@ inline void Transpose4(Float4& r0, Float4& r1, Float4& r2, Float4& r3)
 }
 
 #endif
+
+// Float4 as a lane set of the transform passes (transform_passes.h).
+struct Lanes4 {
+    using V = Float4;
+    static constexpr int kWidth = 4;
+    static V Load(const float* p) { return Load4(p); }
+    static void Store(float* p, V a) { Store4(p, a); }
+    static V Splat(float x) { return Splat4(x); }
+    // Groups of eight points at p, p + 8, p + 16, p + 24 into g[t] = point t
+    // of the four groups.
+    static void LoadGroups(const float* p, V (&g)[8])
+    {
+        g[0] = Load4(p);
+        g[4] = Load4(p + 4);
+        g[1] = Load4(p + 8);
+        g[5] = Load4(p + 12);
+        g[2] = Load4(p + 16);
+        g[6] = Load4(p + 20);
+        g[3] = Load4(p + 24);
+        g[7] = Load4(p + 28);
+        Transpose4(g[0], g[1], g[2], g[3]);
+        Transpose4(g[4], g[5], g[6], g[7]);
+    }
+    // The reverse: point t of lane l's group to p + 8 group[l] + t.
+    static void StoreGroups(float* p, const uint16_t* group, V (&g)[8])
+    {
+        Transpose4(g[0], g[1], g[2], g[3]);
+        Transpose4(g[4], g[5], g[6], g[7]);
+        float* const to[4] = {p + 8 * group[0], p + 8 * group[1], p + 8 * group[2], p + 8 * group[3]};
+        Store4(to[0], g[0]);
+        Store4(to[0] + 4, g[4]);
+        Store4(to[1], g[1]);
+        Store4(to[1] + 4, g[5]);
+        Store4(to[2], g[2]);
+        Store4(to[2] + 4, g[6]);
+        Store4(to[3], g[3]);
+        Store4(to[3] + 4, g[7]);
+    }
+    // The same with lane l's group at p + 8 l.
+    static void StoreGroupsContiguous(float* p, V (&g)[8])
+    {
+        Transpose4(g[0], g[1], g[2], g[3]);
+        Transpose4(g[4], g[5], g[6], g[7]);
+        Store4(p, g[0]);
+        Store4(p + 4, g[4]);
+        Store4(p + 8, g[1]);
+        Store4(p + 12, g[5]);
+        Store4(p + 16, g[2]);
+        Store4(p + 20, g[6]);
+        Store4(p + 24, g[3]);
+        Store4(p + 28, g[7]);
+    }
+};
 
 }  // namespace ruzoduru

@@ -3,10 +3,13 @@
 //   X[k] = sum over n of x[n] e^(-2 pi i k n / N).
 //
 // Transform is the one the voice runs once per hop: stage twiddles are tables
-// computed once, the first two stages run as one pass over groups of four, and
-// the later stages run in pairs, four butterflies at a time over contiguous
-// memory. A caller that scatters its input straight into bit-reversed order
-// (ReversedOrder) skips the permutation pass.
+// computed once, and the stages run three to a pass over memory (the eight
+// points of a radix-8 block stay in registers), four lanes at a time (see
+// transform_passes.h). Forward's first pass reads natural order and writes its
+// groups of eight to their bit-reversed places, so the permutation costs no
+// pass of its own; a caller that scatters its input straight into bit-reversed
+// order (ReversedOrder) runs ForwardFromReversed, all in place. The arrays
+// need no particular alignment.
 //
 // ReferenceTransform is the plain radix-2 decimation-in-time form, with one
 // twiddle per stage advanced by complex multiplication. Transform's tables hold
@@ -23,11 +26,13 @@ constexpr int32_t kMaxTransformSize = 1 << kMaxTransformExponent;
 
 class Transform {
 public:
-    // Fills the twiddle and permutation tables.
-    void Init();
+    // Fills the twiddle and permutation tables, and chooses the eight-lane
+    // passes where the processor has them (and `allow_wide`): the results are
+    // the same either way.
+    void Init(bool allow_wide = true);
 
     // Natural order in, natural order out.
-    void Forward(int32_t exponent, float* re, float* im) const;
+    void Forward(int32_t exponent, float* re, float* im);
     // Input already in bit-reversed order, output in natural order.
     void ForwardFromReversed(int32_t exponent, float* re, float* im) const;
     // reversed[k] is where element k of a natural-order input belongs.
@@ -41,6 +46,10 @@ private:
     alignas(16) float m_twiddle_im[kMaxTransformSize] = {};
     // Bit-reversal tables of every size, the table of size 2^m at 2^m - 1.
     uint16_t m_reversed[2 * kMaxTransformSize - 1] = {};
+    bool m_wide = false;
+    // Forward's first pass writes here and its second pass reads from here.
+    alignas(16) float m_scratch_re[kMaxTransformSize] = {};
+    alignas(16) float m_scratch_im[kMaxTransformSize] = {};
 };
 
 class ReferenceTransform {

@@ -34,10 +34,18 @@ struct ContourBase {
     static void SyncReset(LfoState&, float) {}
     // After a six-sample read found the mod input changed.
     static void OnModRead(LfoState&) {}
-    // The output sample for the contour's value y and the amt input.
+    // The output sample for the contour's value y and the amt input, in the
+    // per-sample loop (a Run writes y * amt itself).
     static float Output(double y, float amt) { return static_cast<float>(y * static_cast<double>(amt)); }
     // A contour that re-initialises at a contour change also defines
     // static void OnChange(LfoState&, int16_t previous, float phase_input).
+    //
+    // And one of
+    //   static double Sample(LfoState&, float phase_input): the next value,
+    //     one sample at a time;
+    //   static void Run(LfoState&, const LfoBuffers&, int32_t i, int32_t stop):
+    //     the outputs of samples i to stop - 1, none of which has a sync edge
+    //     or a reading that changes anything (see sample_loop.h).
 };
 
 }  // namespace vimbel

@@ -78,9 +78,9 @@ const ContourEntry kContour21 = EntryOf<PhaseContour<DecayingBurst>>();
 const ContourEntry kContour22 = EntryOf<PhaseContour<DecayingChirp>>();
 const ContourEntry kContour23 = EntryOf<PhaseContour<GrowingBurst>>();
 const ContourEntry kContour24 = EntryOf<PhaseContour<GrowingChirp>>();
-const ContourEntry kContour25 = EntryOf<PhaseContour<CentredBurst, ContourBase, kHalfSpeed>>();
-const ContourEntry kContour26 = EntryOf<PhaseContour<CentredChirp, ContourBase, kHalfSpeed>>();
-const ContourEntry kContour27 = EntryOf<PhaseContour<MirroredBurst, ContourBase, kHalfSpeed>>();
-const ContourEntry kContour28 = EntryOf<PhaseContour<MirroredChirp, ContourBase, kHalfSpeed>>();
+const ContourEntry kContour25 = EntryOf<PhaseContour<CentredBurst, ContourBase, HalfSpeed>>();
+const ContourEntry kContour26 = EntryOf<PhaseContour<CentredChirp, ContourBase, HalfSpeed>>();
+const ContourEntry kContour27 = EntryOf<PhaseContour<MirroredBurst, ContourBase, HalfSpeed>>();
+const ContourEntry kContour28 = EntryOf<PhaseContour<MirroredChirp, ContourBase, HalfSpeed>>();
 
 }  // namespace vimbel

@@ -34,26 +34,45 @@ struct RandomDecay : ContourBase {
         s.m_sub_phase[0] = 0.0;
     }
 
-    static double Sample(LfoState& s, float)
+    // At a cycle end: one draw per cycle crossed. Once one has restarted the
+    // envelope the rest only move the seed on, which is done in one step.
+    static void Wrap(LfoState& s)
     {
-        if (s.m_phase > 1.0) {
-            // One draw per cycle crossed. Once one has restarted the envelope the
-            // rest only move the seed on, which is done in one step.
-            uint32_t cycles = WrapPhase(s.m_phase);  // 0 stands for 2^32
-            do {
-                --cycles;
-                if (Restarts(NextSeed(s.m_seed))) {
-                    s.m_sub_phase[0] = 1.0;
-                    s.m_seed = AdvanceSeed(s.m_seed, cycles);
-                    break;
-                }
-            } while (cycles != 0u);
+        uint32_t cycles = WrapPhase(s.m_phase);  // 0 stands for 2^32
+        do {
+            --cycles;
+            if (Restarts(NextSeed(s.m_seed))) {
+                s.m_sub_phase[0] = 1.0;
+                s.m_seed = AdvanceSeed(s.m_seed, cycles);
+                break;
+            }
+        } while (cycles != 0u);
+    }
+
+    // Sample after sample, with the level and the phase in registers.
+    static void Run(LfoState& s, const LfoBuffers& io, int32_t i, int32_t stop)
+    {
+        const float* const amt = io.amt;
+        float* const out = io.out;
+        const double step = s.m_increment;
+        const double gain = s.m_sub_gain[0];
+        double phase = s.m_phase;
+        double level = s.m_sub_phase[0];
+        for (; i < stop; ++i) {
+            if (phase > 1.0) {
+                s.m_phase = phase;
+                s.m_sub_phase[0] = level;
+                Wrap(s);
+                phase = s.m_phase;
+                level = s.m_sub_phase[0];
+            }
+            level = level * gain;
+            if (level <= 0.0001) level = 0.0;
+            out[i] = static_cast<float>(level * static_cast<double>(amt[i]));
+            phase += step;
         }
-        double e = s.m_sub_phase[0] * s.m_sub_gain[0];
-        if (e <= 0.0001) e = 0.0;
-        s.m_sub_phase[0] = e;
-        s.m_phase += s.m_increment;
-        return e;
+        s.m_phase = phase;
+        s.m_sub_phase[0] = level;
     }
 };
 

@@ -44,27 +44,33 @@ struct Glide : ContourBase {
 
     static void OnChange(LfoState& s, int16_t, float) { Start(s); }
 
-    static double Sample(LfoState& s, float)
+    static double Step(LfoState& s, double& phase, double step, float)
     {
-        if (s.m_phase > 1.0) {
+        if (phase > 1.0) {
             const uint32_t seed = NextSeed(s.m_seed);
             DrawGlideSpeed(s, seed);
             s.m_sub_gain[1] = s.m_sub_gain[0];
             s.m_sub_gain[0] = LevelDraw(seed);
-            WrapPhase(s.m_phase);
+            WrapPhase(phase);
         }
+        const double p = phase;
+        phase += step;
+        return p;
+    }
+
+    template <class D>
+    static D Value(const LfoState& s, D p)
+    {
         const double y0 = s.m_sub_gain[1];
         const double y1 = s.m_sub_gain[0];
-        double y = y0;
-        if (s.m_mod > 0.0) {
-            const double t = 1.0 - (1.0 - s.m_phase) * s.m_rise_scale * s.m_sub_rate[0];
-            if (t > 1.0)
-                y = y1;
-            else if (t > 0.0)
-                y = (y1 - y0) * (t * t * t) + y0;
-        }
-        s.m_phase += s.m_increment;
-        return y;
+        if (!(s.m_mod > 0.0)) return Broadcast<D>(y0);
+        const D t = 1.0 - (1.0 - p) * s.m_rise_scale * s.m_sub_rate[0];
+        return Select(t > 1.0, y1, Select(t > 0.0, (y1 - y0) * (t * t * t) + y0, y0));
+    }
+
+    static void Run(LfoState& s, const LfoBuffers& io, int32_t i, int32_t stop)
+    {
+        RunPhases<Glide>(s, io, i, stop, s.m_increment);
     }
 };
 

@@ -30,25 +30,50 @@ struct RandomCurve : ContourBase {
         z[1] = 0.0;
     }
 
-    static double Sample(LfoState& s, float)
+    static double Step(LfoState& s, double& phase, double step, float)
     {
         double* z = s.m_history;
-        if (s.m_phase > 1.0) {
+        if (phase > 1.0) {
             z[3] = z[2];
             z[2] = z[1];
             z[1] = z[0];
             z[0] = NineBitDraw(NextSeed(s.m_seed));
-            WrapPhase(s.m_phase);
+            WrapPhase(phase);
         }
-        const double p = s.m_phase;
-        double* k = s.m_sub_gain;
+        const double p = phase;
+        phase += step;
+        return p;
+    }
+
+    // The curve's coefficients, which every sample also leaves in the state.
+    static void Coefficients(const LfoState& s, double (&k)[4])
+    {
+        const double* z = s.m_history;
         k[1] = (z[0] - z[1]) - (z[3] - z[2]);
         k[2] = (z[3] - z[2]) - k[1];
         k[3] = z[1] - z[3];
-        const double u = (((k[1] * p + k[2]) * p + k[3]) * p + z[2]) * 0.8;
-        const double y = (u * u * u - u) * s.m_mod + u;
-        s.m_phase += 4.0 * s.m_increment;
-        return y;
+    }
+
+    template <class D>
+    static D Value(const LfoState& s, D p)
+    {
+        double k[4];
+        Coefficients(s, k);
+        const D u = (((k[1] * p + k[2]) * p + k[3]) * p + s.m_history[2]) * 0.8;
+        return (u * u * u - u) * s.m_mod + u;
+    }
+
+    static void StoreCoefficients(LfoState& s)
+    {
+        double k[4];
+        Coefficients(s, k);
+        for (int j = 1; j < 4; ++j) s.m_sub_gain[j] = k[j];
+    }
+
+    static void Run(LfoState& s, const LfoBuffers& io, int32_t i, int32_t stop)
+    {
+        RunPhases<RandomCurve>(s, io, i, stop, 4.0 * s.m_increment);
+        StoreCoefficients(s);
     }
 };
 
@@ -88,21 +113,45 @@ struct ChaoticCurve : ContourBase {
         }
     }
 
-    static double Sample(LfoState& s, float phase_input)
+    static double Step(LfoState& s, double& phase, double step, float phase_input)
     {
-        if (s.m_phase > 1.0) {
+        if (phase > 1.0) {
             MapStep(s, phase_input);
-            WrapPhase(s.m_phase);
+            WrapPhase(phase);
         }
+        const double p = phase;
+        phase += step;
+        return p;
+    }
+
+    // The curve's coefficients, which every sample also leaves in the state.
+    static void Coefficients(const LfoState& s, double (&k)[4])
+    {
         const double* h = s.m_history;
-        const double p = s.m_phase;
-        double* k = s.m_sub_gain;
         k[1] = ((h[2] - h[1]) * 3.0 - h[3] + h[0]) * 0.5;
         k[2] = (2.0 * h[1] + h[3]) - (5.0 * h[2] + h[0]) * 0.5;
         k[3] = (h[1] - h[3]) * 0.5;
-        const double y = (((k[1] * p + k[2]) * p + k[3]) * p + h[2]) * 0.4;
-        s.m_phase += 2.0 * s.m_increment;
-        return y;
+    }
+
+    template <class D>
+    static D Value(const LfoState& s, D p)
+    {
+        double k[4];
+        Coefficients(s, k);
+        return (((k[1] * p + k[2]) * p + k[3]) * p + s.m_history[2]) * 0.4;
+    }
+
+    static void StoreCoefficients(LfoState& s)
+    {
+        double k[4];
+        Coefficients(s, k);
+        for (int j = 1; j < 4; ++j) s.m_sub_gain[j] = k[j];
+    }
+
+    static void Run(LfoState& s, const LfoBuffers& io, int32_t i, int32_t stop)
+    {
+        RunPhases<ChaoticCurve>(s, io, i, stop, 2.0 * s.m_increment);
+        StoreCoefficients(s);
     }
 };
 

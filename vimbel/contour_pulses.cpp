@@ -33,13 +33,28 @@ struct RandomPulses : ContourBase {
 
     static void OnChange(LfoState& s, int16_t, float) { DrawPulse(s); }
 
-    static double Sample(LfoState& s, float)
+    // The draw is this contour's only way back from a phase above 1.
+    static double Step(LfoState& s, double& phase, double step, float)
     {
-        // The draw is this contour's only way back from a phase above 1.
-        if (s.m_phase > 1.0) DrawPulse(s);
-        const double y = s.m_phase > s.m_sub_rate[0] ? s.m_sub_gain[0] : 0.0;
-        s.m_phase += s.m_increment;
-        return y;
+        if (phase > 1.0) {
+            s.m_phase = phase;
+            DrawPulse(s);
+            phase = s.m_phase;
+        }
+        const double p = phase;
+        phase += step;
+        return p;
+    }
+
+    template <class D>
+    static D Value(const LfoState& s, D p)
+    {
+        return Select(p > s.m_sub_rate[0], s.m_sub_gain[0], 0.0);
+    }
+
+    static void Run(LfoState& s, const LfoBuffers& io, int32_t i, int32_t stop)
+    {
+        RunPhases<RandomPulses>(s, io, i, stop, s.m_increment);
     }
 };
 

@@ -91,17 +91,28 @@ struct StepSequence : ContourBase {
         }
     }
 
-    static double Sample(LfoState& s, float)
+    static double Step(LfoState& s, double& phase, double step, float)
     {
-        if (s.m_phase > 1.0) {
+        if (phase > 1.0) {
             NextStep(s);
-            WrapPhase(s.m_phase);
+            WrapPhase(phase);
         }
-        // The step is always inside the table once this contour has been set up;
-        // should the contour have been switched without that, play the first step.
-        const double y = s.m_table[static_cast<uint32_t>(s.m_step) < kTableSize ? s.m_step : 0];
-        s.m_phase += s.m_increment;
-        return y;
+        const double p = phase;
+        phase += step;
+        return p;
+    }
+
+    // The step is always inside the table once this contour has been set up;
+    // should the contour have been switched without that, play the first step.
+    template <class D>
+    static D Value(const LfoState& s, D)
+    {
+        return Broadcast<D>(s.m_table[static_cast<uint32_t>(s.m_step) < kTableSize ? s.m_step : 0]);
+    }
+
+    static void Run(LfoState& s, const LfoBuffers& io, int32_t i, int32_t stop)
+    {
+        RunPhases<StepSequence>(s, io, i, stop, s.m_increment);
     }
 };
 

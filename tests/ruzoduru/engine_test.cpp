@@ -3,6 +3,7 @@
 // filter coefficients and the sine/cosine of the voices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -272,10 +273,10 @@ double MaxError(const std::vector<float>& re, const std::vector<float>& im,
     return error;
 }
 
-TEST(Transform, AgreesWithTheDefinitionAndTheReference)
+void CheckTransform(bool wide)
 {
     auto fast = std::make_unique<Transform>();
-    fast->Init();
+    fast->Init(wide);
     ReferenceTransform reference;
     reference.Init();
     std::mt19937 random(12345);
@@ -309,12 +310,29 @@ TEST(Transform, AgreesWithTheDefinitionAndTheReference)
         EXPECT_EQ(fast_re, ref_re);
         EXPECT_EQ(fast_im, ref_im);
 
+        // Arrays one float off any vector alignment give the same.
+        std::vector<float> shifted_re(re.size() + 1), shifted_im(im.size() + 1);
+        std::copy(re.begin(), re.end(), shifted_re.begin() + 1);
+        std::copy(im.begin(), im.end(), shifted_im.begin() + 1);
+        fast->Forward(exponent, shifted_re.data() + 1, shifted_im.data() + 1);
+        EXPECT_TRUE(std::equal(fast_re.begin(), fast_re.end(), shifted_re.begin() + 1));
+        EXPECT_TRUE(std::equal(fast_im.begin(), fast_im.end(), shifted_im.begin() + 1));
+
         // Values here have a magnitude of about sqrt(N); single-precision
         // rounding adds at most about one unit per stage, and the twiddles,
         // advanced by multiplication, drift by up to about N/2 units more.
         const auto exact = Dft(re, im);
         const double unit = 6e-8 * std::sqrt(static_cast<double>(size));
         EXPECT_LT(MaxError(ref_re, ref_im, exact), unit * ((exponent + 1) + size / 2));
+    }
+}
+
+TEST(Transform, AgreesWithTheDefinitionAndTheReference)
+{
+    // Four lanes, and eight where the processor has them.
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "eight lanes where available" : "four lanes");
+        CheckTransform(wide);
     }
 }
 

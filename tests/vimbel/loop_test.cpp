@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "lfo_fixture.h"
 
@@ -126,6 +128,47 @@ TEST_F(VimbelLoop, OffWritesZeroAndHoldsThePhase)
     lfo.Run(5, 2);
     lfo.Select(0);
     EXPECT_EQ(lfo.Run(1)[0], Ramp(0.25));
+}
+
+// Calls of any length give the same samples: a long call takes most samples in
+// runs (and the phase contours two at a time), one-sample calls take every
+// sample alone. The inputs hold still for stretches, with sync pulses, changes
+// of rate and mod, and a phase input that goes below 0.
+TEST(VimbelCalls, EveryContourGivesTheSameSamplesWhateverTheCallLengths)
+{
+    constexpr int32_t kSamples = 4000;
+    const auto render = [](int16_t contour, float rate, int32_t call_length) {
+        vorla::host::ModuleInstance module(Library(), Options());
+        module.Open();
+        module.SetList(kContour, contour);
+        std::vector<float> out;
+        for (int32_t done = 0; done < kSamples; done += call_length) {
+            for (int32_t i = 0; i < call_length; ++i) {
+                const int32_t t = done + i;
+                const int32_t stretch = t / 700;
+                module.Buffer(kSync)[i] = t % 1900 == 300 ? 1.0f : 0.0f;
+                module.Buffer(kRate)[i] = rate + 0.01f * static_cast<float>(stretch % 3);
+                module.Buffer(kPhase)[i] = 0.4f * static_cast<float>(stretch % 4) - 0.5f;
+                module.Buffer(kMod)[i] = 0.15f * static_cast<float>(stretch % 7);
+                module.Buffer(kAmt)[i] = 1.0f - 0.0003f * static_cast<float>(t % 1000);
+            }
+            module.RunBlock(call_length);
+            out.insert(out.end(), module.Buffer(kOut), module.Buffer(kOut) + call_length);
+        }
+        return out;
+    };
+    for (int16_t contour = 0; contour <= 38; ++contour) {
+        for (float rate : {-0.1f, 0.45f}) {
+            SCOPED_TRACE(testing::Message() << "contour " << contour << ", rate " << rate);
+            const auto whole = render(contour, rate, 1000);
+            const auto single = render(contour, rate, 1);
+            ASSERT_EQ(whole.size(), single.size());
+            for (size_t i = 0; i < whole.size(); ++i) {
+                // The same bits (NaN included).
+                ASSERT_EQ(std::memcmp(&whole[i], &single[i], sizeof(float)), 0) << "sample " << i;
+            }
+        }
+    }
 }
 
 }  // namespace
