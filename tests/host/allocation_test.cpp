@@ -3,40 +3,16 @@
 // the global allocator counts.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "module_instance.h"
 #include "plugin_path.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-std::atomic<bool> g_counting{false};
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (g_counting) ++g_allocations;
-    return std::malloc(size != 0 ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -59,8 +35,7 @@ TEST_P(Allocation, NothingAllocatedAfterOpen)
     std::vector<std::vector<vorla::host::ListEntry>> entries;
     for (const auto& pin : module.Pins()) entries.push_back(vorla::host::ParseListEntries(pin.extra_text));
 
-    g_allocations = 0;
-    g_counting = true;
+    vorla::test::StartCountingAllocations();
     for (int32_t block = 0; block < 400; ++block) {
         for (const auto& pin : module.Pins()) {
             if (pin.direction != DR_IN) continue;
@@ -76,8 +51,7 @@ TEST_P(Allocation, NothingAllocatedAfterOpen)
         }
         module.RunBlock(block % 3 == 0 ? 256 : 100);
     }
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0) << GetParam();
+    EXPECT_EQ(vorla::test::StopCountingAllocations(), 0) << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, Allocation,

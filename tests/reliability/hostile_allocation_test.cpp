@@ -2,35 +2,11 @@
 // every module library that is built runs blocks, pieces, list changes and
 // status changes with hostile values in its buffers while the global allocator
 // counts.
-#include <atomic>
 #include <cstdlib>
-#include <new>
 
+#include "allocation_counter.h"
 #include "hostile_values.h"
 #include "module_fixture.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-std::atomic<bool> g_counting{false};
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (g_counting) ++g_allocations;
-    return std::malloc(size != 0 ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -49,8 +25,7 @@ TEST_P(HostileAllocation, NothingAllocatedWhateverTheInput)
     driver.RunBlock(128);
 
     const auto& values = HostileValues();
-    g_allocations = 0;
-    g_counting = true;
+    vorla::test::StartCountingAllocations();
     for (size_t round = 0; round < values.size(); ++round) {
         const auto& inputs = driver.FloatInputs();
         for (size_t k = 0; k < inputs.size(); ++k) driver.Fill(inputs[k], values[(round + 7 * k) % values.size()]);
@@ -61,8 +36,7 @@ TEST_P(HostileAllocation, NothingAllocatedWhateverTheInput)
         driver.ProcessPiece(static_cast<int32_t>(round % 100), 28);
     }
     EXPECT_EQ(driver.Recover(), "");
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0) << GetParam();
+    EXPECT_EQ(vorla::test::StopCountingAllocations(), 0) << GetParam();
 }
 
 VORLA_INSTANTIATE_FOR_EVERY_MODULE(HostileAllocation);
