@@ -10,6 +10,7 @@
 #include <string>
 
 #include "byte_reader.h"
+#include "fuzz_target.h"
 #include "hostile_values.h"
 #include "module_driver.h"
 
@@ -179,11 +180,7 @@ int64_t Step(ModuleDriver& driver, ByteReader& in)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_library = vorla::reliability::LoadOnce(VORLA_FUZZ_PLUGIN_DIR, VORLA_FUZZ_MODULE, VORLA_PLUGIN_SUFFIX);
-    if (g_library == nullptr) {
-        std::fprintf(stderr, "module library %s is not built in %s\n", VORLA_FUZZ_MODULE, VORLA_FUZZ_PLUGIN_DIR);
-        std::abort();
-    }
+    g_library = vorla::fuzz::LoadTargetOrAbort();
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "byte_reader.h"
+#include "fuzz_target.h"
 #include "canvas.h"
 #include "hostile_values.h"
 #include "module_driver.h"
@@ -93,11 +94,7 @@ void Step(vorla::host::PanelInstance& panel, const vorla::host::Canvas& canvas, 
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_library = vorla::reliability::LoadOnce(VORLA_FUZZ_PLUGIN_DIR, VORLA_FUZZ_MODULE, VORLA_PLUGIN_SUFFIX);
-    if (g_library == nullptr) {
-        std::fprintf(stderr, "module library %s is not built in %s\n", VORLA_FUZZ_MODULE, VORLA_FUZZ_PLUGIN_DIR);
-        std::abort();
-    }
+    g_library = vorla::fuzz::LoadTargetOrAbort();
     return 0;
 }
 
