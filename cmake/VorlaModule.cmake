@@ -29,6 +29,8 @@ function(vorla_add_module name)
   if(WIN32 AND NOT MSVC)
     # A DLL that needs nothing beyond what Windows itself provides.
     target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
+    # The installed DLL carries no debug information (Debug builds keep it).
+    target_link_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-s>)
   endif()
   set_property(GLOBAL APPEND PROPERTY VORLA_MODULE_TARGETS ${name})
 endfunction()
