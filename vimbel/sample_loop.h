@@ -103,33 +103,9 @@ void RunContourPerSample(LfoState& state, const LfoBuffers& io, int32_t buffer_o
     int32_t countdown = s.m_poll_countdown;
     const int32_t end = buffer_offset + sample_count;
     for (int32_t i = buffer_offset; i < end; ++i) {
-        const float sync = io.sync[i];
+        SyncAndRead<C>(s, io, i, last_sync, countdown);
+        last_sync = io.sync[i];
         const float phase_input = io.phase[i];
-        if (sync > 0.0f && last_sync <= 0.0f) {
-            s.m_increment = RateIncrement(s.m_rate_scale, io.rate[i]);
-            SetMod(s, io.mod[i]);
-            if constexpr (C::kSyncScales) SetRiseFallScales(s);
-            countdown = kPollInterval;
-            s.m_phase = phase_input;
-            C::SyncReset(s, phase_input);
-        }
-        last_sync = sync;
-
-        if (countdown == 0) {
-            const float rate = io.rate[i];
-            if (rate != s.m_last_rate) {
-                s.m_increment = RateIncrement(s.m_rate_scale, rate);
-                s.m_last_rate = rate;
-            }
-            const float mod = io.mod[i];
-            if (mod != s.m_last_mod) {
-                SetMod(s, mod);
-                C::OnModRead(s);
-                s.m_last_mod = mod;
-            }
-            countdown = kPollInterval;
-        }
-        --countdown;
 
         if constexpr (C::kSilent) {
             io.out[i] = 0.0f;
