@@ -3,6 +3,7 @@
 //   vorla render PATCH [-o FILE]     run a patch file and write its outputs
 //   vorla info LIBRARY [--markdown]  what a module library declares
 //   vorla plot PATCH|AUDIO [SIGNAL]  waveforms of a patch's signals or a file
+//   vorla --version                  the release, e.g. "vorla 1.0.0"
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -118,6 +119,7 @@ int main(int argc, char** argv)
                  "Patch files are described in docs/patch-format.md."};
     app.require_subcommand(1);
     app.set_help_all_flag("--help-all", "help for every command");
+    app.set_version_flag("--version", "vorla " VORLA_VERSION, "print the version and exit");
 
     Common common;
     std::string patch_path, audio_file, out_dir;

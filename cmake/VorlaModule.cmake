@@ -31,6 +31,9 @@ function(vorla_add_module name)
     target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
     # The installed DLL carries no debug information (Debug builds keep it).
     target_link_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-s>)
+    # No link time in the PE header: the same sources give the same DLL, byte for
+    # byte, so a release can be rebuilt and its checksums compared.
+    target_link_options(${name} PRIVATE -Wl,--no-insert-timestamp)
   endif()
   set_property(GLOBAL APPEND PROPERTY VORLA_MODULE_TARGETS ${name})
 endfunction()

@@ -2,7 +2,8 @@
 # The main job: installs what is missing, builds every module library as 32-bit
 # Windows DLLs (build-win32/plugins/, what the host loads) and as native shared
 # objects (build/plugins/, for development and tests) with the command-line host
-# build/bin/vorla, and renders the demo patches of examples/ into out/.
+# build/bin/vorla, renders the demo patches of examples/ into out/ and packs the
+# release archives into out/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,16 +34,15 @@ for patch in examples/*.json; do
   fi
 done
 
-# The modules' own pictures for docs/modules.md, from the tools that are built.
-pictures=(
-  "build/tools/koptra-scope-picture out/koptra-scope.png"
-  "build/tests/vimbel/vimbel_gallery out/vimbel-contours.png"
-  "build/tools/ruzoduru-spectrum out/ruzoduru-spectrum.png"
-)
-for picture in "${pictures[@]}"; do
-  read -r tool output <<<"$picture"
-  if [ -x "$tool" ]; then
-    "$tool" "$output" >/dev/null
-    echo "wrote $output (by $(basename "$tool"))"
-  fi
+# The modules' own pictures for docs/modules.md, drawn by the native build for
+# the modules' page (cmake/VorlaRelease.cmake).
+for picture in build/docs/out/*.png; do
+  cp "$picture" out/
+  echo "wrote out/$(basename "$picture")"
 done
+
+# The release: the Windows package and, once the native build makes the LV2
+# bundle, the LV2 archive.
+cmake --build --preset win32 --target release_zip
+cmake --build --preset native --target release_lv2
+echo "release archives:" && { ls -1 out/vorla-*.zip out/vorla-*.tar.gz 2>/dev/null || true; }

@@ -3,12 +3,14 @@
 # Usage: scripts/install-deps.sh [native|win32|fuzz|bench|all]...   (default: all)
 set -euo pipefail
 
+# pandoc converts the modules' page for the Windows package; lilv-utils (lv2ls,
+# lv2info) checks the unpacked LV2 archive.
 native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev libsndfile1-dev
-        nlohmann-json3-dev libcli11-dev libgif-dev)
-# The cross compiler, GoogleTest's sources (built for the target), and wine with
+        nlohmann-json3-dev libcli11-dev libgif-dev pandoc lilv-utils)
+# The cross compiler, GoogleTest's sources (built for the target), wine with
 # its 32-bit loader to run the Windows test programs (needs the i386 architecture,
-# added below when missing).
-win32=(cmake ninja-build g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest wine wine32:i386)
+# added below when missing), and zip and unzip for the Windows package.
+win32=(cmake ninja-build g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest wine wine32:i386 zip unzip)
 # The fuzzers: clang with libFuzzer and the sanitizer runtimes.
 fuzz=(clang libclang-rt-14-dev)
 bench=(libbenchmark-dev libfftw3-dev)

@@ -12,6 +12,9 @@ cmake --preset native >/dev/null
 cmake --build --preset native
 cmake --preset win32 >/dev/null
 cmake --build --preset win32
+# The release archives, which both suites check as users unpack them.
+cmake --build --preset win32 --target release_zip
+cmake --build --preset native --target release_lv2
 
 status=0
 echo "== native suite"

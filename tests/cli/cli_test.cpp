@@ -294,7 +294,7 @@ TEST_F(Cli, AFailedWriteLeavesNoFileBehind)
     EXPECT_EQ(OutFiles().size(), 1u);  // the blocker alone
 }
 
-TEST_F(Cli, InfoDescribesALibraryAndHelpIsThereForEveryCommand)
+TEST_F(Cli, InfoDescribesALibraryAndHelpAndVersionAreThere)
 {
     const Result info = Run("info ovenda");
     ASSERT_EQ(info.exit_code, 0) << info.err;
@@ -315,6 +315,11 @@ TEST_F(Cli, InfoDescribesALibraryAndHelpIsThereForEveryCommand)
     }
     EXPECT_EQ(Run("render").exit_code, 2);
     EXPECT_EQ(Run("frobnicate").exit_code, 2);
+
+    // The version needs no command, although every other use does.
+    const Result version = Run("--version");
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, "vorla " VORLA_VERSION "\n");
 }
 
 TEST_F(Cli, PlotsSignalsOfAPatchAndChannelsOfAnAudioFile)

@@ -41,9 +41,9 @@ std::vector<std::string> Split(const std::string& text, char separator)
     return parts;
 }
 
-std::string PluginPath(const std::string& module)
+std::string PluginPath(const std::string& plugin_dir, const std::string& module)
 {
-    return std::string(VORLA_PLUGIN_DIR) + "/" + module + VORLA_PLUGIN_SUFFIX;
+    return plugin_dir + "/" + module + VORLA_PLUGIN_SUFFIX;
 }
 
 // The scenarios for the modules of this build, in table order; a module without
@@ -70,11 +70,12 @@ int32_t RequirePin(const ModuleInstance& module, const std::string& name)
     return pin;
 }
 
-// Renders one scenario and writes its outputs into `directory`; answers the
-// output pins written.
-std::vector<int32_t> RunScenario(const Scenario& scenario, const std::filesystem::path& directory)
+// Renders one scenario with the module library from `plugin_dir` and writes its
+// outputs into `directory`; answers the output pins written.
+std::vector<int32_t> RunScenario(const Scenario& scenario, const std::string& plugin_dir,
+                                 const std::filesystem::path& directory)
 {
-    const ModuleLibrary library(PluginPath(scenario.module));
+    const ModuleLibrary library(PluginPath(plugin_dir, scenario.module));
     InstanceOptions options;
     options.sample_rate = scenario.sample_rate;
     options.block_size = scenario.block_size;
@@ -171,13 +172,13 @@ std::vector<int32_t> RunScenario(const Scenario& scenario, const std::filesystem
 
 }  // namespace
 
-int RenderAll(const std::filesystem::path& directory)
+int RenderAll(const std::filesystem::path& directory, const std::string& plugin_dir)
 {
     std::filesystem::create_directories(directory);
     std::map<std::string, RunEntry> entries;
     for (const Scenario& scenario : ScenariosToRun()) {
         try {
-            entries[scenario.name] = {scenario.module, RunScenario(scenario, directory)};
+            entries[scenario.name] = {scenario.module, RunScenario(scenario, plugin_dir, directory)};
         } catch (const HostError& error) {
             throw HostError("scenario " + scenario.name + ": " + error.what());
         }
