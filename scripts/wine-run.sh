@@ -9,6 +9,20 @@ set -euo pipefail
 
 prefix=$1
 shift
+
+# Wine runs 32-bit Windows programs as 32-bit x86 processes. A kernel built
+# without 32-bit support refuses them ("Exec format error"): the program cannot
+# run on this machine at all, so say so in the line the Windows tests are
+# marked skipped by (tests/CMakeLists.txt), and stop.
+loader=/usr/lib/wine/wine
+if [ -x "$loader" ]; then
+  probe=$("$loader" --version 2>&1) || true
+  case "$probe" in
+    *"Exec format error"*)
+      echo "wine-run: SKIPPED: this machine cannot run 32-bit x86 programs (its kernel has no 32-bit support)" >&2
+      exit 77 ;;
+  esac
+fi
 export WINEPREFIX=$prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
