@@ -1,6 +1,7 @@
 // The four segment inputs of an attack-decay-sustain-release envelope: attack
 // time "a", decay time "d", sustain level "s" and release time "r". Both
-// envelopes read them every fourth sample and convert only what changed.
+// envelopes read them every fourth sample (ReadingCountdown) and convert only
+// what changed since the last reading (SegmentInputs).
 #pragma once
 
 #include <cstdint>
@@ -37,31 +38,34 @@ struct SegmentSettings {
 // Sustain input to level: clamped to [0, 1], a NaN read as 0.
 inline double SustainLevel(float s) { return s > 1.0f ? 1.0 : !(s >= 0.0f) ? 0.0 : s; }
 
-// The reading countdown and the last readings. Threading: used by the process
-// calls of one module object, one at a time.
-class SegmentInputs {
-public:
-    // Nothing read yet: the next sample reads and converts every input.
-    void Init() { *this = SegmentInputs{}; }
+// Samples until the next reading of the segment inputs. An envelope keeps it
+// with the state its sample loop holds in locals.
+struct ReadingCountdown {
+    int16_t samples = 0;  // 0: the next sample reads
 
+    bool Due() const { return samples == 0; }
     // The end of the run of samples from sample `i` on that the current settings
     // serve: the sample of the next reading, or `end`.
-    int32_t RunEnd(int32_t i, int32_t end) const { return end - i > m_countdown ? i + m_countdown : end; }
-    // `samples` samples from the run are done.
-    void Advance(int32_t samples) { m_countdown = static_cast<int16_t>(m_countdown - samples); }
-    // The next sample reads the inputs.
-    void ReadNow() { m_countdown = 0; }
-    // The next reading waits a whole interval; while nothing has been read yet,
-    // the next sample reads all the same.
-    void Postpone() { m_countdown = m_read ? kSegmentReadingInterval : 0; }
+    int32_t RunEnd(int32_t i, int32_t end) const { return end - i > samples ? i + samples : end; }
+    // `count` samples from the run are done.
+    void Advance(int32_t count) { samples = static_cast<int16_t>(samples - count); }
+    // The next reading comes at once, or after a whole interval.
+    void ReadNow() { samples = 0; }
+    void Restart() { samples = kSegmentReadingInterval; }
+};
 
-    // At sample `i`, when a reading is due: every input that differs from its last
-    // reading is read into `settings`, a time x as `step_of(x)`, and the
-    // countdown starts again.
+// The last readings. Threading: used by the process calls of one module
+// object, one at a time.
+class SegmentInputs {
+public:
+    // False until the first reading: it converts every input.
+    bool ReadOnce() const { return m_read; }
+
+    // Reads the inputs at sample `i` into `settings`: every input that differs
+    // from its last reading, a time x as `step_of(x)`.
     template <class StepOf>
-    void Poll(const SegmentBuffers& in, int32_t i, SegmentSettings& settings, StepOf step_of)
+    void Read(const SegmentBuffers& in, int32_t i, SegmentSettings& settings, StepOf step_of)
     {
-        if (m_countdown != 0) return;
         const float a = in.attack[i], d = in.decay[i], s = in.sustain[i], r = in.release[i];
         if (Differs(a, m_last_attack)) {
             m_last_attack = a;
@@ -79,7 +83,6 @@ public:
             m_last_release = r;
             settings.release = step_of(r);
         }
-        m_countdown = kSegmentReadingInterval;
         m_read = true;
     }
 
@@ -88,7 +91,6 @@ private:
     float m_last_decay = kNotReadYet;    // "d" at the last reading
     float m_last_sustain = kNotReadYet;  // "s" at the last reading
     float m_last_release = kNotReadYet;  // "r" at the last reading
-    int16_t m_countdown = 0;             // samples until the next reading
     bool m_read = false;                 // true once a reading has been made
 };
 

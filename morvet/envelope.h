@@ -42,30 +42,36 @@ public:
     // that every attack takes the same time; otherwise every attack rises at
     // the same rate.
     void Process(const EnvelopeBuffers& io, int32_t begin, int32_t end, bool same_attack_time);
-    bool Idle() const { return m_stage == kIdle; }
+    bool Idle() const { return m_run.stage == kIdle; }
 
 private:
+    // What the sample loop changes. Process keeps it in locals: a store to the
+    // output could otherwise alias it, and the level and the countdown would go
+    // through memory from one run of samples to the next.
+    struct Running {
+        double level;     // the level, before the current segment's curve
+        uint16_t stage;   // Stage
+        bool gate_high;   // between a rising and the next falling gate edge
+        vorla::dsp::ReadingCountdown countdown;  // to the next reading of the segment inputs
+    };
+
     // Gate edges with the call's curve values `ca` (attack) and `cd` (decay).
-    void OnRisingEdge(float ca, float cd, bool same_attack_time);
-    void OnFallingEdge(float ca, float cd);
+    void OnRisingEdge(Running& run, float ca, float cd, bool same_attack_time);
+    void OnFallingEdge(Running& run, float ca, float cd);
 
     // One function per stage: writes the output from sample `i` while the stage
     // lasts, up to `stop` or a gate edge, and answers the next sample.
-    int32_t RunAttack(const EnvelopeBuffers& io, int32_t i, int32_t stop, float ca);
-    int32_t RunDecay(const EnvelopeBuffers& io, int32_t i, int32_t stop, float cd);
-    int32_t RunSustain(const EnvelopeBuffers& io, int32_t i, int32_t stop, float cd);
-    int32_t RunRelease(const EnvelopeBuffers& io, int32_t i, int32_t stop, float cd);
-    int32_t RunIdle(const EnvelopeBuffers& io, int32_t i, int32_t stop) const;
-    // Whether sample `i` carries the gate state of the run (no edge there).
-    bool SameGate(const float* gate, int32_t i) const { return (gate[i] > 0.0f) == m_gate_high; }
+    int32_t RunAttack(Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop, double ca) const;
+    int32_t RunDecay(Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop, double cd) const;
+    int32_t RunSustain(Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop, double cd) const;
+    int32_t RunRelease(Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop, double cd) const;
+    static int32_t RunIdle(const Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop);
 
     float m_time_scale = 0.0f;               // 2^(20/3) / sample rate, in float
-    double m_level = 0.0;                    // the level, before the current segment's curve
+    Running m_run = {0.0, kIdle, false, {}};  // the sample loop's state between calls
+    vorla::dsp::SegmentInputs m_inputs;      // the last readings
     vorla::dsp::SegmentSettings m_settings;  // attack, decay and release rates; sustain level
     double m_attack_span = 1.0;              // multiplier of the attack rate for this attack
-    vorla::dsp::SegmentInputs m_inputs;      // reading countdown and last readings
-    uint16_t m_stage = kIdle;                // Stage
-    bool m_gate_high = false;                // between a rising and the next falling gate edge
 };
 
 }  // namespace morvet

@@ -22,6 +22,9 @@ constexpr double kSegmentFall = 0.01;
 // process call and negated, so a level never settles on a subnormal value.
 double s_tiny_offset = 1e-18;
 
+// Whether sample `i` carries the gate state of the run (no edge there).
+inline bool SameGate(const float* gate, int32_t i, bool high) { return (gate[i] > 0.0f) == high; }
+
 }  // namespace
 
 void Envelope::Init(double sample_rate)
@@ -35,159 +38,158 @@ double Envelope::Factor(float x) const
     return std::pow(kSegmentFall, std::pow(2.0, x * -10.0) * m_time_scale);
 }
 
-inline void Envelope::OnRisingEdge()
+inline void Envelope::OnRisingEdge(Running& run) const
 {
-    m_inputs.Postpone();
-    if (m_stage == kIdle) {
-        m_level = kAttackStart;
-        m_stage = kAttackStage;
-    } else if (m_stage != kAttackStage) {
-        m_level = kAttackStart - m_level;
-        m_stage = kAttackStage;
+    // The next reading waits a whole interval; a note before the first reading
+    // reads at once, so it does not run on the zero factors of Init.
+    if (m_inputs.ReadOnce())
+        run.countdown.Restart();
+    else
+        run.countdown.ReadNow();
+    if (run.stage == kIdle) {
+        run.level = kAttackStart;
+        run.stage = kAttackStage;
+    } else if (run.stage != kAttackStage) {
+        run.level = kAttackStart - run.level;
+        run.stage = kAttackStage;
     }
 }
 
-inline void Envelope::OnFallingEdge()
+inline void Envelope::OnFallingEdge(Running& run) const
 {
-    switch (m_stage) {
+    switch (run.stage) {
     case kAttackStage:
-        m_level = kAttackStart - m_level;
-        m_stage = kReleaseStage;
+        run.level = kAttackStart - run.level;
+        run.stage = kReleaseStage;
         break;
     case kDecayStage:
-        m_stage = kReleaseStage;
+        run.stage = kReleaseStage;
         break;
     case kSustainStage:
-        m_level = m_settings.sustain;
-        m_stage = kReleaseStage;
+        run.level = m_settings.sustain;
+        run.stage = kReleaseStage;
         break;
     default:
         break;
     }
 }
 
-// The stage functions keep the level in a local: a store to the output could
-// otherwise alias the object's members and force a reload every sample.
-
-inline int32_t Envelope::RunAttack(const EnvelopeBuffers& io, int32_t i, int32_t stop)
+inline int32_t Envelope::RunAttack(Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop) const
 {
     const double factor = m_settings.attack;
-    double level = m_level;
     do {
-        io.out[i] = static_cast<float>((kAttackStart - level) * static_cast<double>(io.amp[i]));
-        level *= factor;
+        io.out[i] = static_cast<float>((kAttackStart - run.level) * static_cast<double>(io.amp[i]));
+        run.level *= factor;
         ++i;
-        if (!(level > kAttackEnd)) {
-            level = 1.0;
-            m_stage = kDecayStage;
+        if (!(run.level > kAttackEnd)) {
+            run.level = 1.0;
+            run.stage = kDecayStage;
             break;
         }
-    } while (i < stop && SameGate(io.gate, i));
-    m_level = level;
+    } while (i < stop && SameGate(io.gate, i, run.gate_high));
     return i;
 }
 
-inline int32_t Envelope::RunDecay(const EnvelopeBuffers& io, int32_t i, int32_t stop)
+inline int32_t Envelope::RunDecay(Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop) const
 {
     const double factor = m_settings.decay;
     const double sustain = m_settings.sustain;
-    double level = m_level;
-    int16_t stage = kDecayStage;
     do {
-        io.out[i] = static_cast<float>(level * static_cast<double>(io.amp[i]));
-        level *= factor;
+        io.out[i] = static_cast<float>(run.level * static_cast<double>(io.amp[i]));
+        run.level *= factor;
         ++i;
-        if (!(level > sustain)) {
-            level = sustain;
-            stage = kSustainStage;
+        if (!(run.level > sustain)) {
+            run.level = sustain;
+            run.stage = kSustainStage;
         }
         // A sustain at rest level or below ends the note with the gate still high.
-        if (!(level > kRestLevel)) {
-            stage = kIdle;
-            level = 0.0;
+        if (!(run.level > kRestLevel)) {
+            run.stage = kIdle;
+            run.level = 0.0;
         }
-    } while (stage == kDecayStage && i < stop && SameGate(io.gate, i));
-    m_level = level;
-    m_stage = stage;
+    } while (run.stage == kDecayStage && i < stop && SameGate(io.gate, i, run.gate_high));
     return i;
 }
 
-inline int32_t Envelope::RunSustain(const EnvelopeBuffers& io, int32_t i, int32_t stop) const
+inline int32_t Envelope::RunSustain(const Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop) const
 {
     const double sustain = m_settings.sustain;
     do {
         io.out[i] = static_cast<float>(sustain * static_cast<double>(io.amp[i]));
         ++i;
-    } while (i < stop && SameGate(io.gate, i));
+    } while (i < stop && SameGate(io.gate, i, run.gate_high));
     return i;
 }
 
-inline int32_t Envelope::RunRelease(const EnvelopeBuffers& io, int32_t i, int32_t stop)
+inline int32_t Envelope::RunRelease(Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop) const
 {
     const double factor = m_settings.release;
-    double level = m_level;
     do {
-        io.out[i] = static_cast<float>(level * static_cast<double>(io.amp[i]));
-        level *= factor;
+        io.out[i] = static_cast<float>(run.level * static_cast<double>(io.amp[i]));
+        run.level *= factor;
         ++i;
-        if (!(level > kRestLevel)) {
-            m_stage = kIdle;
-            level = 0.0;
+        if (!(run.level > kRestLevel)) {
+            run.stage = kIdle;
+            run.level = 0.0;
             break;
         }
-    } while (i < stop && SameGate(io.gate, i));
-    m_level = level;
+    } while (i < stop && SameGate(io.gate, i, run.gate_high));
     return i;
 }
 
-inline int32_t Envelope::RunIdle(const EnvelopeBuffers& io, int32_t i, int32_t stop) const
+inline int32_t Envelope::RunIdle(const Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop)
 {
     do {
         io.out[i] = 0.0f;
         ++i;
-    } while (i < stop && SameGate(io.gate, i));
+    } while (i < stop && SameGate(io.gate, i, run.gate_high));
     return i;
 }
 
-void Envelope::Process(const EnvelopeBuffers& io, int32_t begin, int32_t end)
+void Envelope::Process(const EnvelopeBuffers& buffers, int32_t begin, int32_t end)
 {
-    const auto factor = [this](float x) { return Factor(x); };
+    const EnvelopeBuffers io = buffers;  // the pointers in registers
+    Running run = m_run;
     for (int32_t i = begin; i < end;) {
         const bool high = io.gate[i] > 0.0f;
-        if (high != m_gate_high) {
-            m_gate_high = high;
+        if (high != run.gate_high) {
+            run.gate_high = high;
             if (high)
-                OnRisingEdge();
+                OnRisingEdge(run);
             else
-                OnFallingEdge();
+                OnFallingEdge(run);
         }
-        m_inputs.Poll(io.inputs, i, m_settings, factor);
+        if (run.countdown.Due()) {
+            m_inputs.Read(io.inputs, i, m_settings, [this](float x) { return Factor(x); });
+            run.countdown.Restart();
+        }
 
         // A run of samples in one stage from sample i (whose edge is handled),
         // up to the next reading, a gate edge or a change of stage.
-        const int32_t stop = m_inputs.RunEnd(i, end);
+        const int32_t stop = run.countdown.RunEnd(i, end);
         int32_t next;
-        switch (m_stage) {
+        switch (run.stage) {
         case kAttackStage:
-            next = RunAttack(io, i, stop);
+            next = RunAttack(run, io, i, stop);
             break;
         case kDecayStage:
-            next = RunDecay(io, i, stop);
+            next = RunDecay(run, io, i, stop);
             break;
         case kSustainStage:
-            next = RunSustain(io, i, stop);
+            next = RunSustain(run, io, i, stop);
             break;
         case kReleaseStage:
-            next = RunRelease(io, i, stop);
+            next = RunRelease(run, io, i, stop);
             break;
         default:
-            next = RunIdle(io, i, stop);
+            next = RunIdle(run, io, i, stop);
             break;
         }
-        m_inputs.Advance(next - i);
+        run.countdown.Advance(next - i);
         i = next;
     }
-    m_level += s_tiny_offset;
+    m_run = run;
+    m_run.level += s_tiny_offset;
     s_tiny_offset = -s_tiny_offset;
 }
 

@@ -31,34 +31,40 @@ public:
     // At rest, gate low, nothing read: the factors of a sample rate in Hz.
     void Init(double sample_rate);
     // Samples `begin` to `end` - 1 of the buffers. Whether or not there are
-    // samples, the level then takes the library's tiny offset (below).
+    // samples, the level then takes the library's tiny offset (envelope.cpp).
     void Process(const EnvelopeBuffers& io, int32_t begin, int32_t end);
-    bool Idle() const { return m_stage == kIdle; }
+    bool Idle() const { return m_run.stage == kIdle; }
 
 private:
+    // What the sample loop changes. Process keeps it in locals: a store to the
+    // output could otherwise alias it, and the level and the countdown would go
+    // through memory from one run of samples to the next.
+    struct Running {
+        double level;    // attack: 1.02 minus the output; decay, release: the output
+        int16_t stage;   // Stage
+        bool gate_high;  // the gate was above 0 at the last sample
+        vorla::dsp::ReadingCountdown countdown;  // to the next reading of the segment inputs
+    };
+
     // The per-sample factor of a time input x: 0.01^(2^(-10·x) · time scale),
     // the factor that takes a level to a hundredth in 2^(10·x) / 2^(20/3) s.
     double Factor(float x) const;
 
-    void OnRisingEdge();
-    void OnFallingEdge();
+    void OnRisingEdge(Running& run) const;
+    void OnFallingEdge(Running& run) const;
 
     // One function per stage: writes the output from sample `i` while the stage
     // lasts, up to `stop` or a gate edge, and answers the next sample.
-    int32_t RunAttack(const EnvelopeBuffers& io, int32_t i, int32_t stop);
-    int32_t RunDecay(const EnvelopeBuffers& io, int32_t i, int32_t stop);
-    int32_t RunSustain(const EnvelopeBuffers& io, int32_t i, int32_t stop) const;
-    int32_t RunRelease(const EnvelopeBuffers& io, int32_t i, int32_t stop);
-    int32_t RunIdle(const EnvelopeBuffers& io, int32_t i, int32_t stop) const;
-    // Whether sample `i` carries the gate state of the run (no edge there).
-    bool SameGate(const float* gate, int32_t i) const { return (gate[i] > 0.0f) == m_gate_high; }
+    int32_t RunAttack(Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop) const;
+    int32_t RunDecay(Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop) const;
+    int32_t RunSustain(const Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop) const;
+    int32_t RunRelease(Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop) const;
+    static int32_t RunIdle(const Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop);
 
-    double m_time_scale = 0.0;             // 2^(20/3) / sample rate
-    double m_level = 0.0;                  // attack: 1.02 minus the output; decay, release: the output
+    double m_time_scale = 0.0;               // 2^(20/3) / sample rate
+    Running m_run = {0.0, kIdle, false, {}};  // the sample loop's state between calls
+    vorla::dsp::SegmentInputs m_inputs;      // the last readings
     vorla::dsp::SegmentSettings m_settings;  // attack, decay and release factors; sustain level
-    vorla::dsp::SegmentInputs m_inputs;    // reading countdown and last readings
-    int16_t m_stage = kIdle;               // Stage
-    bool m_gate_high = false;              // the gate was above 0 at the last sample
 };
 
 }  // namespace ovenda
