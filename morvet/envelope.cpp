@@ -6,16 +6,16 @@
 #include <cmath>
 
 #include "curve.h"
+#include "gate_run.h"
 
 namespace morvet {
 
 namespace {
 
+using vorla::dsp::SameGate;
+
 // Below this level a release has ended.
 constexpr double kRestLevel = 0.000001;
-
-// Whether sample `i` carries the gate state of the run (no edge there).
-inline bool SameGate(const float* gate, int32_t i, bool high) { return (gate[i] > 0.0f) == high; }
 
 }  // namespace
 
@@ -145,15 +145,6 @@ inline int32_t Envelope::RunRelease(Running& run, const EnvelopeBuffers& io, int
     return i;
 }
 
-inline int32_t Envelope::RunIdle(const Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop)
-{
-    do {
-        io.out[i] = 0.0f;
-        ++i;
-    } while (i < stop && SameGate(io.gate, i, run.gate_high));
-    return i;
-}
-
 void Envelope::Process(const EnvelopeBuffers& buffers, int32_t begin, int32_t end, bool same_attack_time)
 {
     const EnvelopeBuffers io = buffers;  // the pointers in registers
@@ -193,7 +184,7 @@ void Envelope::Process(const EnvelopeBuffers& buffers, int32_t begin, int32_t en
             next = RunRelease(run, io, i, stop, cd);
             break;
         default:
-            next = RunIdle(run, io, i, stop);
+            next = vorla::dsp::RunSilence(io.gate, io.out, i, stop, run.gate_high);
             break;
         }
         run.countdown.Advance(next - i);

@@ -60,12 +60,12 @@ private:
     void OnFallingEdge(Running& run, float ca, float cd);
 
     // One function per stage: writes the output from sample `i` while the stage
-    // lasts, up to `stop` or a gate edge, and answers the next sample.
+    // lasts, up to `stop` or a gate edge, and answers the next sample. Idle is
+    // the envelopes' shared vorla::dsp::RunSilence.
     int32_t RunAttack(Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop, double ca) const;
     int32_t RunDecay(Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop, double cd) const;
     int32_t RunSustain(Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop, double cd) const;
     int32_t RunRelease(Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop, double cd) const;
-    static int32_t RunIdle(const Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop);
 
     float m_time_scale = 0.0f;               // 2^(20/3) / sample rate, in float
     Running m_run = {0.0, kIdle, false, {}};  // the sample loop's state between calls

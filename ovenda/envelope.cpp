@@ -4,9 +4,13 @@
 
 #include <cmath>
 
+#include "gate_run.h"
+
 namespace ovenda {
 
 namespace {
+
+using vorla::dsp::SameGate;
 
 // The attack's level falls from kAttackStart until it is kAttackEnd or below;
 // its output, kAttackStart minus the level, rises from 0 towards 1, and the
@@ -21,9 +25,6 @@ constexpr double kSegmentFall = 0.01;
 // Shared by every object of the library: added to the level at the end of each
 // process call and negated, so a level never settles on a subnormal value.
 double s_tiny_offset = 1e-18;
-
-// Whether sample `i` carries the gate state of the run (no edge there).
-inline bool SameGate(const float* gate, int32_t i, bool high) { return (gate[i] > 0.0f) == high; }
 
 }  // namespace
 
@@ -137,15 +138,6 @@ inline int32_t Envelope::RunRelease(Running& run, const EnvelopeBuffers& io, int
     return i;
 }
 
-inline int32_t Envelope::RunIdle(const Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop)
-{
-    do {
-        io.out[i] = 0.0f;
-        ++i;
-    } while (i < stop && SameGate(io.gate, i, run.gate_high));
-    return i;
-}
-
 void Envelope::Process(const EnvelopeBuffers& buffers, int32_t begin, int32_t end)
 {
     const EnvelopeBuffers io = buffers;  // the pointers in registers
@@ -182,7 +174,7 @@ void Envelope::Process(const EnvelopeBuffers& buffers, int32_t begin, int32_t en
             next = RunRelease(run, io, i, stop);
             break;
         default:
-            next = RunIdle(run, io, i, stop);
+            next = vorla::dsp::RunSilence(io.gate, io.out, i, stop, run.gate_high);
             break;
         }
         run.countdown.Advance(next - i);
