@@ -2,7 +2,8 @@
 #
 # Builds one module library, <build>/plugins/<name>.so (.dll on Windows), from the
 # module's sources and the kit of the given variant (with the panel base when
-# PANEL is given). Only getModuleProperties and makeModule are exported.
+# PANEL is given), with the shared headers of dsp/. Only getModuleProperties
+# and makeModule are exported.
 set(VORLA_PLUGIN_DIR ${CMAKE_BINARY_DIR}/plugins)
 set_property(GLOBAL PROPERTY VORLA_MODULE_TARGETS "")
 
@@ -16,7 +17,7 @@ function(vorla_add_module name)
     list(APPEND kit_objects $<TARGET_OBJECTS:vorla_gui_${ARG_KIT}>)
   endif()
   add_library(${name} MODULE ${ARG_SOURCES} ${kit_objects})
-  target_link_libraries(${name} PRIVATE vorla_options vorla_kit_headers_${ARG_KIT})
+  target_link_libraries(${name} PRIVATE vorla_options vorla_kit_headers_${ARG_KIT} vorla_dsp)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES
     PREFIX ""

@@ -1,3 +1,5 @@
+// durvane's panel (GuiModule): the plain panel base, created by makeModule
+// type 2.
 #include "guimodule.h"
 
 #include <new>

@@ -1,5 +1,5 @@
-// durvane's panel object: the plain panel base. It draws nothing and makes no
-// host call.
+// durvane's panel (GuiModule): the plain panel base. It draws nothing and
+// makes no host call.
 #pragma once
 
 #include "vorlagui_base.h"

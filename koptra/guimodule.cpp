@@ -1,3 +1,5 @@
+// koptra's panel (GuiModule): taking in the module's windows and drawing the
+// fading XY trail.
 #include "guimodule.h"
 
 #include <cstdint>

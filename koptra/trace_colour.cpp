@@ -1,5 +1,7 @@
 #include "trace_colour.h"
 
+#include "random_seed.h"
+
 namespace koptra {
 
 namespace {
@@ -22,8 +24,6 @@ constexpr ColourBgr kStartColour = {1.0f, 0.8f, 0.6f};
 // Any start serves; the generator step fixes the sequence from it.
 constexpr uint32_t kRandomStart = 0;
 
-uint32_t NextSeed(uint32_t seed) { return seed * 196314165u + 907633515u; }
-
 // c += (target - c) * 0.0125, the step taken with the double constant.
 float Drift(float c, float target) { return static_cast<float>(c + (target - c) * 0.0125); }
 
@@ -38,8 +38,7 @@ void TraceColour::Init()
 
 void TraceColour::Step()
 {
-    m_random_state = NextSeed(m_random_state);
-    const uint32_t k = (m_random_state >> 21) & 511u;
+    const uint32_t k = (vorla::dsp::NextSeed(m_random_state) >> 21) & 511u;
     if (k < kPaletteSize) m_target = {kPalette[k].blue, kPalette[k].green, kPalette[k].red};
     m_colour.blue = Drift(m_colour.blue, m_target.blue);
     m_colour.green = Drift(m_colour.green, m_target.green);

@@ -12,7 +12,8 @@
 
 namespace morvet {
 
-inline double CurveShape(double x, float c) { return x + (x - x * x) * c; }
+// c is a float input sample; taken as a double, it is converted once per run.
+inline double CurveShape(double x, double c) { return x + (x - x * x) * c; }
 
 // What the square root of the inverse is taken of; negative where y lies beyond
 // the curve's reach.

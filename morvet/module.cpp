@@ -44,17 +44,29 @@ void Module::Open()
 {
     VorlaModule_base::Open();
     SetProcess(ProcessOf<&Module::EnvelopeProcess>());
-    m_time_scale = static_cast<float>(101.59366732596477 / static_cast<double>(SampleRate()));
-    m_stage = kIdle;
-    m_prev_stage = kIdle;
-    m_level = 0.0;
-    m_attack_rate = m_decay_rate = m_sustain = m_release_rate = 0.0;
-    m_attack_span = 1.0;
-    m_curve_scratch = 0.0f;
-    m_poll_countdown = 0;
-    m_gate_high = false;
-    m_last_attack = m_last_decay = m_last_sustain = m_last_release = -97.0f;
+    m_envelope.Init(SampleRate());
+    m_rest.Init(true);
     GetPin(kOut)->TransmitStatus(SampleClock(), STATUS_STREAMING);
+}
+
+void Module::EnvelopeProcess(int32_t buffer_offset, int32_t sample_count)
+{
+    const EnvelopeBuffers io = {m_in_gate,        {m_in_attack, m_in_decay, m_in_sustain, m_in_release},
+                                m_in_amp,         m_in_curve_attack,
+                                m_in_curve_decay, m_out};
+    // Modes 2 and 3 give every attack the same time, modes 1 and 3 may sleep.
+    m_envelope.Process(io, buffer_offset, buffer_offset + sample_count, (m_mode >> 1) != 0);
+    if (m_rest.Rested(m_envelope.Idle()) && (m_mode & 1) != 0) {
+        GetPin(kOut)->TransmitStatus(SampleClock(), STATUS_CHANGED_ONCE);
+        m_rest.Start(BlockSize());
+        SetProcess(ProcessOf<&Module::IdleProcess>());
+    }
+}
+
+void Module::IdleProcess(int32_t buffer_offset, int32_t sample_count)
+{
+    EnvelopeProcess(buffer_offset, sample_count);
+    if (m_rest.Elapsed(sample_count)) Sleep();
 }
 
 // Any input status change wakes the module; a new mode takes effect in the next

@@ -8,10 +8,14 @@
 // curves and their inverse. The "mode" list chooses how a picked-up attack is
 // timed (0, 1: constant rate; 2, 3: constant time) and whether the module may
 // sleep at rest (modes 1 and 3).
+//
+// The module class holds the pins and the kit glue; envelope.h does the sample work.
 #pragma once
 
 #include <cstdint>
 
+#include "envelope.h"
+#include "rest_countdown.h"
 #include "vorlamodule_base.h"
 
 namespace morvet {
@@ -30,15 +34,6 @@ enum Pin : int32_t {
     kPinCount
 };
 
-enum Stage : uint16_t {
-    kIdle = 0,
-    kAttackStage = 1,
-    kDecayStage = 2,
-    kSustainStage = 3,
-    kReleaseStart = 4,  // lasts for the sample of the falling edge only
-    kReleaseStage = 5
-};
-
 class Module : public VorlaModule_base {
 public:
     Module(VorlaHostCallback callback, void* host_value);
@@ -49,15 +44,14 @@ public:
     bool GetPinProperties(int32_t index, VorlaPinProperties* properties) override;
 
 private:
+    // The envelope over the call's samples; at rest in modes 1 and 3, reports
+    // the output settled and installs IdleProcess.
     void EnvelopeProcess(int32_t buffer_offset, int32_t sample_count);
+    // EnvelopeProcess, then asks to sleep once a block's worth of samples has
+    // passed at rest.
     void IdleProcess(int32_t buffer_offset, int32_t sample_count);
 
-    void OnRisingEdge(float ca, float cd);
-    void OnFallingEdge(float ca, float cd);
-    void ReadInputs(float a, float d, float s, float r);
-    // The sample loop of a call with at least one sample.
-    void RunSamples(int32_t buffer_offset, int32_t sample_count);
-
+    // Pin variables, written by the host.
     float* m_in_gate = nullptr;
     float* m_in_attack = nullptr;
     float* m_in_decay = nullptr;
@@ -66,26 +60,11 @@ private:
     float* m_in_amp = nullptr;
     float* m_in_curve_attack = nullptr;
     float* m_in_curve_decay = nullptr;
-    int16_t m_mode = 0;
+    int16_t m_mode = 0;  // "mode" list value, 0 to 3
     float* m_out = nullptr;
 
-    float m_time_scale = 0.0f;
-    uint16_t m_stage = kIdle;
-    uint16_t m_prev_stage = kIdle;
-    double m_level = 0.0;
-    double m_attack_rate = 0.0;
-    double m_decay_rate = 0.0;
-    double m_sustain = 0.0;
-    double m_release_rate = 0.0;
-    double m_attack_span = 1.0;
-    float m_curve_scratch = 0.0f;
-    int16_t m_poll_countdown = 0;
-    bool m_gate_high = false;
-    float m_last_attack = -97.0f;
-    float m_last_decay = -97.0f;
-    float m_last_sustain = -97.0f;
-    float m_last_release = -97.0f;
-    int32_t m_sleep_countdown = 0;
+    Envelope m_envelope;
+    vorla::dsp::RestCountdown m_rest;
 };
 
 }  // namespace morvet

@@ -34,17 +34,27 @@ void Module::Open()
 {
     VorlaModule_base::Open();
     SetProcess(ProcessOf<&Module::EnvelopeProcess>());
-    m_sample_rate = SampleRate();
-    m_time_scale = 101.59366732596477 / m_sample_rate;
-    m_stage = kIdle;
-    m_prev_stage = kAttackStage;
-    m_level = 0.0;
-    m_attack_factor = m_decay_factor = m_sustain = m_release_factor = 0.0;
-    m_poll_countdown = 0;
-    m_last_gate = 0.0f;
-    m_last_attack = m_last_decay = m_last_sustain = m_last_release = -97.0f;
-    m_inputs_read = false;
+    m_envelope.Init(SampleRate());
+    // The call before the first counts as one the envelope ended in motion.
+    m_rest.Init(false);
     GetPin(kOut)->TransmitStatus(SampleClock(), STATUS_STREAMING);
+}
+
+void Module::EnvelopeProcess(int32_t buffer_offset, int32_t sample_count)
+{
+    const EnvelopeBuffers io = {m_in_gate, {m_in_attack, m_in_decay, m_in_sustain, m_in_release}, m_in_amp, m_out};
+    m_envelope.Process(io, buffer_offset, buffer_offset + sample_count);
+    if (m_rest.Rested(m_envelope.Idle())) {
+        GetPin(kOut)->TransmitStatus(SampleClock(), STATUS_CHANGED_ONCE);
+        m_rest.Start(BlockSize());
+        SetProcess(ProcessOf<&Module::IdleProcess>());
+    }
+}
+
+void Module::IdleProcess(int32_t buffer_offset, int32_t sample_count)
+{
+    EnvelopeProcess(buffer_offset, sample_count);
+    if (m_rest.Elapsed(sample_count)) Sleep();
 }
 
 void Module::OnPinStatus(VorlaPin*)

@@ -34,8 +34,7 @@ uint32_t ContourTables::MakeControlPoints(float (&points)[kControlPoints])
     uint32_t seed = 0;
     points[0] = 1.0f;
     for (int32_t n = 1; n < kControlPoints; ++n) {
-        seed = NextSeed(seed);
-        points[n] = static_cast<float>(seed >> 8) * 5.96e-8f;
+        points[n] = static_cast<float>(NextSeed(seed) >> 8) * 5.96e-8f;
     }
     return seed;
 }

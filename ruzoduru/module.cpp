@@ -88,7 +88,7 @@ void Module::Open()
     m_filter.Open(m_sample_rate);
     m_overlap_add.Reset();
     // A gate already high on the first sample counts as a rising edge.
-    m_prev_gate = -93.7f;
+    m_prev_gate = kNotReadSinceOpen;
     m_partial_model.ResetCaches();
 
     GetPin(kOut1)->TransmitStatus(SampleClock(), STATUS_STREAMING);

@@ -1,8 +1,11 @@
-// Small numeric helpers shared by the engine: the generator step, guarded
-// float-to-integer conversion and an exact floor that needs no library call.
+// Small numeric helpers shared by the engine: the generator step, the markers
+// of inputs not read yet, guarded float-to-integer conversion and an exact floor
+// that needs no library call.
 #pragma once
 
 #include <cstdint>
+
+#include "random_seed.h"
 
 namespace ruzoduru {
 
@@ -11,8 +14,14 @@ constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 6.28318531f;
 constexpr float kHalfPi = 1.5707964f;
 
-// The generator step: s = s * 196314165 + 907633515 modulo 2^32.
-constexpr uint32_t NextSeed(uint32_t seed) { return seed * 196314165u + 907633515u; }
+using vorla::dsp::NextSeed;
+
+// Last readings that no input is expected to take, so that the next reading
+// sees the input as changed: kNotReadSinceOpen from open on (it also makes a gate
+// already high on the first sample a rising edge), kReadAgain after a change of
+// filter setting.
+constexpr float kNotReadSinceOpen = -93.7f;
+constexpr float kReadAgain = -97.3f;
 
 // Truncation toward zero to a 64-bit integer; 0 when x is not finite or lies
 // outside the 64-bit range (a conversion the language leaves undefined).

@@ -222,14 +222,14 @@ void OutputFilter::Open(float sample_rate)
     m_channel[0] = FilterChannel{};
     m_channel[1] = FilterChannel{};
     m_countdown = 0;
-    m_prev_cutoff = -93.7f;
-    m_prev_q = -93.7f;
+    m_prev_cutoff = kNotReadSinceOpen;
+    m_prev_q = kNotReadSinceOpen;
 }
 
 void OutputFilter::ForceUpdate()
 {
-    m_prev_cutoff = -97.3f;
-    m_prev_q = -97.3f;
+    m_prev_cutoff = kReadAgain;
+    m_prev_q = kReadAgain;
     m_countdown = 0;
 }
 

@@ -75,9 +75,6 @@ public:
         return 0.0f;
     }
 
-    const FilterCoefficients& Coefficients() const { return m_coefficients; }
-    const FilterChannel& Channel(int32_t channel) const { return m_channel[channel]; }
-
 private:
     // Compares "f" and "q" with the values last used, recomputes what changed
     // and restarts the countdown.

@@ -2,11 +2,15 @@
 
 #include <cmath>
 
+#include "numeric.h"
+
 namespace ruzoduru {
 
 namespace {
 
-constexpr Quartet kNotBuilt{-182, -93.7f, -93.7f, -93.7f};
+// Cached quartets before the first build: an offset (-182, 0xFF4A as 16 bits)
+// and values no input gives, so the first frame builds every table.
+constexpr Quartet kNotBuilt{-182, kNotReadSinceOpen, kNotReadSinceOpen, kNotReadSinceOpen};
 
 }  // namespace
 

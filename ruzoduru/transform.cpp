@@ -119,49 +119,4 @@ void Transform::ForwardFromReversed(int32_t exponent, float* re, float* im) cons
     passes::LaterStages<Lanes4>(exponent, re, im, re, im, m_twiddle_re, m_twiddle_im);
 }
 
-void ReferenceTransform::Init()
-{
-    for (int32_t l = 1; l < 20; ++l) StageTwiddle(1 << (l - 1), m_cos[l], m_sin[l]);
-}
-
-void ReferenceTransform::Forward(int32_t exponent, float* re, float* im) const
-{
-    const int32_t size = 1 << exponent;
-    int32_t j = size / 2;
-    for (int32_t i = 1; i < size - 1; ++i) {
-        if (i < j) {
-            std::swap(re[i], re[j]);
-            std::swap(im[i], im[j]);
-        }
-        int32_t k = size / 2;
-        while (k <= j) {
-            j -= k;
-            k /= 2;
-        }
-        j += k;
-    }
-    for (int32_t l = 1; l <= exponent; ++l) {
-        const int32_t le = 1 << l;
-        const int32_t le2 = le / 2;
-        float ur = 1.0f;
-        float ui = 0.0f;
-        const float wr = m_cos[l];
-        const float wi = m_sin[l];
-        for (int32_t jj = 0; jj < le2; ++jj) {
-            for (int32_t i = jj; i < size; i += le) {
-                const int32_t ip = i + le2;
-                const float tr = re[ip] * ur - im[ip] * ui;
-                const float ti = re[ip] * ui + im[ip] * ur;
-                re[ip] = re[i] - tr;
-                im[ip] = im[i] - ti;
-                re[i] += tr;
-                im[i] += ti;
-            }
-            const float next_ur = ur * wr - ui * wi;
-            ui = ur * wi + ui * wr;
-            ur = next_ur;
-        }
-    }
-}
-
 }  // namespace ruzoduru

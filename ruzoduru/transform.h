@@ -11,10 +11,10 @@
 // order (ReversedOrder) runs ForwardFromReversed, all in place. The arrays
 // need no particular alignment.
 //
-// ReferenceTransform is the plain radix-2 decimation-in-time form, with one
-// twiddle per stage advanced by complex multiplication. Transform's tables hold
-// exactly the twiddles that advance reaches and every butterfly does the same
-// single-precision operations, so the two agree to the bit.
+// Transform agrees to the bit with the plain radix-2 decimation-in-time form
+// that advances one twiddle per stage by complex multiplication: its tables hold
+// exactly the twiddles that advance reaches, and every butterfly does the same
+// single-precision operations.
 #pragma once
 
 #include <cstdint>
@@ -50,17 +50,6 @@ private:
     // Forward's first pass writes here and its second pass reads from here.
     alignas(16) float m_scratch_re[kMaxTransformSize] = {};
     alignas(16) float m_scratch_im[kMaxTransformSize] = {};
-};
-
-class ReferenceTransform {
-public:
-    // Stage twiddles cos(pi / 2^(l-1)) and -sin(pi / 2^(l-1)) for l = 1 to 19.
-    void Init();
-    void Forward(int32_t exponent, float* re, float* im) const;
-
-private:
-    float m_cos[20] = {};
-    float m_sin[20] = {};
 };
 
 }  // namespace ruzoduru

@@ -147,10 +147,7 @@ void VoiceBank::Place(const ContourTables& tables, const PartialModel& model, co
     const float voice_gain = drift_path ? kVoiceGain[voices] : 1.0f;
     const uint16_t* position = drift_path ? PhasePositions(hop.phase, hop.partials, hop.series) : nullptr;
     uint32_t r = 0;
-    if (drift_path) {
-        m_seed = NextSeed(m_seed);
-        r = m_seed >> 16;
-    }
+    if (drift_path) r = NextSeed(m_seed) >> 16;
 
     const int32_t count = hop.partials > 0 ? (hop.partials + hop.series - 1) / hop.series : 0;
     // Per-chunk working rows. Lanes past the end of the last chunk hold finite

@@ -35,7 +35,6 @@ public:
     // Zeroes the drift of all voices.
     void ResetDrift();
     void SetSeed(uint32_t seed) { m_seed = seed; }
-    uint32_t Seed() const { return m_seed; }
 
     // A gate edge: every voice of a partial starts at the bipolar value at the
     // partial's phase position, its drift shrinks to almost nothing, and the
@@ -47,9 +46,6 @@ public:
     // `order` gives for each bin, then advances all phases (and drifts) by one hop.
     void Place(const ContourTables& tables, const PartialModel& model, const HopParameters& hop,
                const uint16_t* order, float* re, float* im);
-
-    float Phase(int32_t voice, int32_t partial) const { return m_phase[voice][partial]; }
-    float Drift(int32_t voice, int32_t partial) const { return m_drift[voice][partial]; }
 
 private:
     // Contour positions of the phase quartet for the partials of one hop,

@@ -17,7 +17,7 @@ namespace {
 
 inline void FillTable(LfoState& s)
 {
-    for (double& step : s.m_table) step = static_cast<double>(NextSeed(s.m_seed)) * 4.6566e-10 - 1.0;
+    for (double& step : s.m_table) step = FullDraw(NextSeed(s.m_seed));
 }
 
 template <bool kCalm>

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "input_reading.h"
+
 namespace vimbel {
 
 constexpr int kTableSize = 65;
@@ -39,9 +41,9 @@ struct LfoState {
     int16_t m_half_sign = 1;  // sign of the current half cycle (alternating contours)
 
     int16_t m_poll_countdown = 0;  // samples until rate and mod are read again
-    float m_last_sync = -97.0f;
-    float m_last_rate = -97.0f;
-    float m_last_mod = -97.0f;
+    float m_last_sync = vorla::dsp::kNotReadYet;
+    float m_last_rate = vorla::dsp::kNotReadYet;
+    float m_last_mod = vorla::dsp::kNotReadYet;
 };
 
 // The sample buffers of one process call.

@@ -43,7 +43,7 @@ void Module::FillOpeningTable()
 {
     m_lfo.m_seed = 0;
     m_lfo.m_step_dir = 1;
-    for (double& step : m_lfo.m_table) step = static_cast<double>(NextSeed(m_lfo.m_seed)) * 4.6566e-10 - 1.0;
+    for (double& step : m_lfo.m_table) step = FullDraw(NextSeed(m_lfo.m_seed));
 }
 
 void Module::Open()
@@ -65,9 +65,9 @@ void Module::Open()
     SetMod(s, 1.0f);
     s.m_half_sign = 1;
     s.m_poll_countdown = 0;
-    s.m_last_sync = -97.0f;
-    s.m_last_rate = -97.0f;
-    s.m_last_mod = -97.0f;
+    s.m_last_sync = vorla::dsp::kNotReadYet;
+    s.m_last_rate = vorla::dsp::kNotReadYet;
+    s.m_last_mod = vorla::dsp::kNotReadYet;
     GetPin(kOut)->TransmitStatus(SampleClock(), STATUS_STREAMING);
 }
 
@@ -81,8 +81,8 @@ void Module::OnPinStatus(VorlaPin*)
             const float phase_input = entry.reads_phase_input ? GetPin(kPhase)->CurrentValue() : 0.0f;
             entry.on_change(m_lfo, m_last_contour, phase_input);
         }
-        m_lfo.m_last_rate = -97.0f;
-        m_lfo.m_last_mod = -97.0f;
+        m_lfo.m_last_rate = vorla::dsp::kNotReadYet;
+        m_lfo.m_last_mod = vorla::dsp::kNotReadYet;
         m_lfo.m_poll_countdown = 0;
         m_last_contour = contour;
     }

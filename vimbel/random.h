@@ -1,20 +1,14 @@
-// The random generator shared by the random contours, and the ways they read it.
+// The ways the random contours read the generator (random_seed.h).
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 
+#include "random_seed.h"
+
 namespace vimbel {
 
-constexpr uint32_t kSeedMultiplier = 196314165u;
-constexpr uint32_t kSeedIncrement = 907633515u;
-
-// One step of the generator; answers the new seed.
-inline uint32_t NextSeed(uint32_t& seed)
-{
-    seed = seed * kSeedMultiplier + kSeedIncrement;
-    return seed;
-}
+using vorla::dsp::NextSeed;
 
 // The seed `steps` steps further on, in 32 rounds at most: the composition of
 // affine steps modulo 2^32 is again affine, so it is built by repeated squaring.
@@ -22,8 +16,8 @@ inline uint32_t AdvanceSeed(uint32_t seed, uint32_t steps)
 {
     uint32_t multiplier = 1u;
     uint32_t increment = 0u;
-    uint32_t step_multiplier = kSeedMultiplier;
-    uint32_t step_increment = kSeedIncrement;
+    uint32_t step_multiplier = vorla::dsp::kSeedMultiplier;
+    uint32_t step_increment = vorla::dsp::kSeedIncrement;
     while (steps != 0u) {
         if ((steps & 1u) != 0u) {
             multiplier *= step_multiplier;
@@ -45,6 +39,9 @@ inline uint32_t SeedFromPhase(float phase)
     const double scaled = static_cast<double>(phase) * 4294967296.0;  // exact
     return static_cast<uint32_t>(static_cast<int64_t>(scaled));
 }
+
+// A whole seed as a value in [-1, 1): 4.6566e-10 is 2 / 2^32 rounded.
+inline double FullDraw(uint32_t seed) { return static_cast<double>(seed) * 4.6566e-10 - 1.0; }
 
 // Bits 22 to 30 of a seed as a value in [-1, 0.99999779].
 inline double NineBitDraw(uint32_t seed)

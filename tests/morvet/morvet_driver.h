@@ -12,6 +12,7 @@
 #include "module_instance.h"
 #include "module_library.h"
 #include "plugin_path.h"
+#include "segment_inputs.h"
 #include "test_signals.h"
 
 namespace morvet_test {
@@ -76,7 +77,7 @@ inline std::vector<float> RunGate(vorla::host::ModuleInstance& module, const std
 // Reference arithmetic, written from the curve and rate definitions.
 inline double Rate(float x, float sample_rate)
 {
-    const float time_scale = static_cast<float>(101.59366732596477 / static_cast<double>(sample_rate));
+    const float time_scale = static_cast<float>(vorla::dsp::kEnvelopeTimeScale / static_cast<double>(sample_rate));
     return std::pow(2.0, static_cast<double>(x) * -10.0) * static_cast<double>(time_scale);
 }
 inline double Shape(double x, float c) { return x + (x - x * x) * static_cast<double>(c); }

@@ -8,6 +8,7 @@
 
 #include "module_instance.h"
 #include "plugin_path.h"
+#include "segment_inputs.h"
 #include "test_signals.h"
 
 using vorla::host::InstanceOptions;
@@ -36,7 +37,10 @@ std::unique_ptr<ModuleInstance> MakeEnvelope(int32_t block_size = 1024, bool ann
 }
 
 // The per-sample factor of a time input x at 44100 Hz.
-double Factor(float x) { return std::pow(0.01, std::pow(2.0, x * -10.0) * (101.59366732596477 / 44100.0)); }
+double Factor(float x)
+{
+    return std::pow(0.01, std::pow(2.0, x * -10.0) * (vorla::dsp::kEnvelopeTimeScale / 44100.0));
+}
 
 // A block with the gate at `gate` from sample `from` on (0 before).
 void GateStep(ModuleInstance& module, int32_t from, float gate)

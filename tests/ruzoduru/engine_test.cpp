@@ -16,6 +16,7 @@
 #include "contour.h"
 #include "output_filter.h"
 #include "partial_model.h"
+#include "reference_transform.h"
 #include "sincos.h"
 #include "transform.h"
 #include "voice_bank.h"
@@ -238,13 +239,20 @@ TEST(VoiceBank, PhaseStepsByTheFractionalCyclesOfAHop)
     std::vector<float> re(2048), im(2048);
     // Partial 1 covers 5.10839 cycles a hop, partial 2 10.21678: each hop
     // lowers their phases by 0.10839 and 0.21678 of a turn (0.68103 radian for
-    // partial 1), kept in [-pi, pi).
-    for (int32_t hops = 1; hops <= 5; ++hops) {
+    // partial 1), kept in [-pi, pi). Each hop's spectrum shows a partial at the
+    // phase it has after the hops before.
+    for (int32_t hops = 0; hops <= 5; ++hops) {
         SCOPED_TRACE(hops);
+        std::fill(re.begin(), re.end(), 0.0f);
+        std::fill(im.begin(), im.end(), 0.0f);
         bank->Place(Tables(), *model, hop, order, re.data(), im.data());
+        std::vector<double> phases;  // of the two partials, in bin order
+        for (size_t k = 0; k < re.size(); ++k)
+            if (re[k] != 0.0f || im[k] != 0.0f) phases.push_back(std::atan2(im[k], re[k]));
+        ASSERT_EQ(phases.size(), 2u);
         for (const auto& [partial, turn] : {std::pair{0, 0.10839}, std::pair{1, 0.21678}}) {
             const double expected = std::remainder(-hops * 2.0 * std::numbers::pi * turn, 2.0 * std::numbers::pi);
-            EXPECT_NEAR(bank->Phase(0, partial), expected, 2e-5 * hops);
+            EXPECT_NEAR(phases[partial], expected, 2e-5 * hops + 1e-6);
         }
     }
 }
@@ -356,12 +364,20 @@ TEST(Transform, BinKBecomesARotatingPhasor)
     }
 }
 
+// The coefficients a filter runs with, seen by a sample function of the test's own.
+FilterCoefficients CoefficientsOf(OutputFilter& filter)
+{
+    static FilterCoefficients seen;
+    filter.Run([](FilterChannel&, const FilterCoefficients& c, float) { seen = c; return 0.0f; }, 0, 0.0f);
+    return seen;
+}
+
 TEST(OutputFilter, CoefficientsAt440Hz)
 {
     OutputFilter filter;
     filter.Open(44100.0f);
     filter.Tick(0, 0.5f, 0.0f);  // state-variable low-pass, q 0
-    const FilterCoefficients& c = filter.Coefficients();
+    FilterCoefficients c = CoefficientsOf(filter);
     EXPECT_NEAR(c.g, 0.0313550f, 5e-8f);
     EXPECT_EQ(c.k, 1.0f);
     EXPECT_NEAR(c.h, 0.968675f, 5e-7f);
@@ -369,6 +385,7 @@ TEST(OutputFilter, CoefficientsAt440Hz)
 
     filter.ForceUpdate();
     filter.Tick(4, 0.5f, 0.5f);  // ladder, q 0.5
+    c = CoefficientsOf(filter);
     EXPECT_NEAR(c.k, 1.92238f, 5e-6f);
     EXPECT_NEAR(c.big_g, 1.03135f, 5e-6f);
     EXPECT_NEAR(c.divisor, 1.20351f, 5e-6f);
@@ -377,6 +394,7 @@ TEST(OutputFilter, CoefficientsAt440Hz)
 
     filter.ForceUpdate();
     filter.Tick(13, 0.5f, 0.5f);  // half feedback
+    c = CoefficientsOf(filter);
     EXPECT_NEAR(c.k, 1.92238f / 2.0f, 5e-6f);
 }
 
@@ -384,23 +402,22 @@ TEST(OutputFilter, DampingAndCutoffLimits)
 {
     OutputFilter filter;
     filter.Open(44100.0f);
-    const FilterCoefficients& c = filter.Coefficients();
     for (const float q : {1.0f, 2.0f, 1e30f}) {
         filter.ForceUpdate();
         filter.Tick(0, 0.5f, q);
-        EXPECT_NEAR(c.k, 0.001f, 1e-7f) << q;
+        EXPECT_NEAR(CoefficientsOf(filter).k, 0.001f, 1e-7f) << q;
     }
     // Beyond 1.57 the tangent is replaced by a fixed large gain.
     filter.ForceUpdate();
     filter.Tick(0, 1.2f, 0.0f);
-    EXPECT_EQ(c.g, 1255.76f);
+    EXPECT_EQ(CoefficientsOf(filter).g, 1255.76f);
     // "f" 0 is 13.75 Hz, each 0.1 an octave.
     filter.ForceUpdate();
     filter.Tick(0, 0.0f, 0.0f);
-    EXPECT_NEAR(c.g, std::tan(std::numbers::pi * 13.75 / 44100.0), 1e-9);
+    EXPECT_NEAR(CoefficientsOf(filter).g, std::tan(std::numbers::pi * 13.75 / 44100.0), 1e-9);
     filter.ForceUpdate();
     filter.Tick(0, 0.3f, 0.0f);
-    EXPECT_NEAR(c.g, std::tan(std::numbers::pi * 110.0 / 44100.0), 1e-8);
+    EXPECT_NEAR(CoefficientsOf(filter).g, std::tan(std::numbers::pi * 110.0 / 44100.0), 1e-8);
 }
 
 TEST(SinCos, MatchesTheExactFunctionsToOneUnitInTheLastPlace)

@@ -13,13 +13,13 @@
 
 #include <cmath>
 #include <cstdint>
-#include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <xmmintrin.h>
 #define PLAIN_MODEL_HAS_MXCSR 1
 #endif
 
+#include "reference_transform.h"
 #include "sincos.h"
 
 namespace ruzoduru_test {
@@ -37,11 +37,7 @@ public:
         m_cutoff_scale = kPi * 13.75f / sample_rate;
         m_slot = m_prev_slot = 4095;
         m_read_pos = 0;
-        for (int l = 1; l < 20; ++l) {
-            const double angle = 3.14159265358979323846 / static_cast<double>(1 << (l - 1));
-            m_wr[l] = static_cast<float>(std::cos(angle));
-            m_wi[l] = static_cast<float>(-std::sin(angle));
-        }
+        m_transform.Init();
         BuildContour();
         m_countdown = 0;
         m_prev_window = m_prev_overlap = 29;
@@ -301,46 +297,10 @@ private:
                 Advance(m_phase[0][i], m_ratio[i] * m_cycles_per_hop);
             }
         }
-        Fft(m_exponent, m_re, m_im);
+        m_transform.Forward(m_exponent, m_re, m_im);
         for (int i = 0; i < m_n; ++i) {
             m_frame_re[slot][i] = m_re[i] * m_window[i];
             m_frame_im[slot][i] = m_im[i] * m_window[i];
-        }
-    }
-
-    void Fft(int m, float* re, float* im) const
-    {
-        const int size = 1 << m;
-        int j = size / 2;
-        for (int i = 1; i <= size - 2; ++i) {
-            if (i < j) {
-                std::swap(re[i], re[j]);
-                std::swap(im[i], im[j]);
-            }
-            int k = size / 2;
-            while (k <= j) {
-                j -= k;
-                k /= 2;
-            }
-            j += k;
-        }
-        for (int l = 1; l <= m; ++l) {
-            const int le = 1 << l, le2 = le / 2;
-            float ur = 1.0f, ui = 0.0f;
-            for (int jj = 0; jj < le2; ++jj) {
-                for (int i = jj; i < size; i += le) {
-                    const int ip = i + le2;
-                    const float tr = re[ip] * ur - im[ip] * ui;
-                    const float ti = re[ip] * ui + im[ip] * ur;
-                    re[ip] = re[i] - tr;
-                    im[ip] = im[i] - ti;
-                    re[i] += tr;
-                    im[i] += ti;
-                }
-                const float next = ur * m_wr[l] - ui * m_wi[l];
-                ui = ur * m_wi[l] + ui * m_wr[l];
-                ur = next;
-            }
         }
     }
 
@@ -488,7 +448,7 @@ private:
     float m_stretch[4] = {}, m_curve[4] = {}, m_depth[4] = {};
     int16_t m_cache_offset[3] = {};
     float m_cache_stretch[3] = {}, m_cache_curve[3] = {}, m_cache_depth[3] = {};
-    float m_wr[20] = {}, m_wi[20] = {};
+    ruzoduru::ReferenceTransform m_transform;
     float m_g = 0.0f, m_k = 0.0f, m_h_sv = 0.0f, m_gh = 0.0f, m_big_g = 0.0f, m_inv_g = 0.0f;
     float m_c4 = 0.0f, m_c3 = 0.0f, m_c2 = 0.0f, m_c1 = 0.0f, m_c0 = 0.0f;
     Channel m_channel[2];
