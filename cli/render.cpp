@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "audio_file.h"
-#include "gif_writer.h"
 #include "canvas.h"
+#include "gif_writer.h"
 #include "image.h"
 #include "plot.h"
 #include "progress.h"
@@ -60,17 +60,8 @@ struct PanelView {
     std::unique_ptr<host::Canvas> canvas;
     int64_t next_paint = 0;
     int32_t paints = 0;
-    std::unique_ptr<GifWriter> animation;
+    std::unique_ptr<host::GifWriter> animation;
 };
-
-host::Image Scaled(const host::Image& image, int32_t scale)
-{
-    if (scale <= 1) return image;
-    host::Image scaled(image.Width() * scale, image.Height() * scale);
-    for (int32_t y = 0; y < scaled.Height(); ++y)
-        for (int32_t x = 0; x < scaled.Width(); ++x) scaled.SetPixel(x, y, image.Pixel(x / scale, y / scale));
-    return scaled;
-}
 
 void MakeParent(const std::string& path)
 {
@@ -136,7 +127,7 @@ RenderResult Render(PatchFile& file, const RenderOptions& options)
             if (!output.animation.empty()) {
                 const std::string path = OutputPath(options.out_dir, output.animation);
                 MakeParent(path);
-                view.animation = std::make_unique<GifWriter>(path, output.width * output.scale,
+                view.animation = std::make_unique<host::GifWriter>(path, output.width * output.scale,
                                                              output.height * output.scale, 1.0 / output.rate);
             }
             views.push_back(std::move(view));
@@ -155,7 +146,7 @@ RenderResult Render(PatchFile& file, const RenderOptions& options)
             if (view.output->erase) view.canvas->Picture().Fill(host::Rgb(0, 0, 0));
             view.panel->Paint(view.canvas->Dc(), view.output->width, view.output->height);
             ++view.paints;
-            if (view.animation) view.animation->Add(Scaled(view.canvas->Picture(), view.output->scale));
+            if (view.animation) view.animation->Add(view.canvas->Picture().Scaled(view.output->scale));
             const double period = patch.Options().sample_rate / view.output->rate;
             // The next paint is due at the next multiple of the period.
             view.next_paint = static_cast<int64_t>(std::llround((std::floor(patch.Clock() / period) + 1.0) * period));
@@ -241,7 +232,7 @@ RenderResult Render(PatchFile& file, const RenderOptions& options)
                 if (!view.output->file.empty()) {
                     const std::string path = OutputPath(options.out_dir, view.output->file);
                     MakeParent(path);
-                    Scaled(view.canvas->Picture(), view.output->scale).SavePng(path);
+                    view.canvas->Picture().Scaled(view.output->scale).SavePng(path);
                     wrote(path, "panel of " + patch.Name(view.output->module) + " after " + paints);
                 }
                 if (view.animation) {

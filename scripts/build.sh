@@ -33,16 +33,11 @@ for patch in examples/*.json; do
   fi
 done
 
-# The modules' own pictures for docs/modules.md, from the tools that are built.
-pictures=(
-  "build/tools/koptra-scope-picture out/koptra-scope.png"
-  "build/tests/vimbel/vimbel_gallery out/vimbel-contours.png"
-  "build/tools/ruzoduru-spectrum out/ruzoduru-spectrum.png"
-)
-for picture in "${pictures[@]}"; do
-  read -r tool output <<<"$picture"
-  if [ -x "$tool" ]; then
-    "$tool" "$output" >/dev/null
-    echo "wrote $output (by $(basename "$tool"))"
+# The modules' own pictures for docs/modules.md: build/tools/<name> draws
+# out/<name>.png (tools whose module is not built are missing).
+for name in vimbel-contours ruzoduru-spectrum koptra-scope; do
+  if [ -x "build/tools/$name" ]; then
+    "build/tools/$name" "out/$name.png" >/dev/null
+    echo "wrote out/$name.png (by $name)"
   fi
 done
