@@ -56,9 +56,9 @@ std::vector<host::Breakpoint> AutomationReader::GatePattern(const Json& value, c
     const double every = m_reader.Number(gate["every"], at + ".every", 1e-4, 3600.0);
     const double length = m_reader.Number(gate["length"], at + ".length", 0.0, 3600.0);
     if (length >= every) m_reader.Fail(at + ".length", "must be shorter than \"every\"");
-    const float level =
-        gate.contains("level") ? static_cast<float>(m_reader.Number(gate["level"], at + ".level", -1e6, 1e6) / 10.0)
-                               : 1.0f;
+    const float level = gate.contains("level")
+                            ? static_cast<float>(m_reader.Number(gate["level"], at + ".level", -1e6, 1e6) / 10.0)
+                            : 1.0f;
     const double from = gate.contains("from") ? m_reader.Number(gate["from"], at + ".from", 0.0, 86400.0) : 0.0;
     // Pulses past the end of the render are never heard: they are not made, so
     // that a short file cannot ask for billions of them.
@@ -80,7 +80,7 @@ std::vector<host::Breakpoint> AutomationReader::GatePattern(const Json& value, c
 }
 
 std::vector<host::ListStep> AutomationReader::ListSteps(const host::PinDescription& pin, const Json& value,
-                                                         const std::string& place) const
+                                                        const std::string& place) const
 {
     m_reader.CheckKeys(value, place, {"step"});
     if (!value.contains("step")) m_reader.Fail(place, "a list pin's automation needs \"step\"");

@@ -19,8 +19,7 @@ public:
     // `duration` (seconds), the end of the render. Failures go through `reader`.
     AutomationReader(const JsonReader& reader, float sample_rate, double duration)
         : m_reader(reader), m_sample_rate(sample_rate), m_duration(duration)
-    {
-    }
+    {}
 
     // A float input's automation object (values in tenths: 10 is 1.0).
     std::vector<host::Breakpoint> Breakpoints(const Json& value, const std::string& place) const;

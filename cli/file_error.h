@@ -18,11 +18,9 @@ enum ExitCode : int {
 // such as `modules[1] "env" inputs."a"`), and what is wrong.
 class FileError : public std::runtime_error {
 public:
-    FileError(const std::string& file, const std::string& place, const std::string& problem,
-              int exit_code = kExitError)
+    FileError(const std::string& file, const std::string& place, const std::string& problem, int exit_code = kExitError)
         : std::runtime_error(file + ": " + (place.empty() ? "" : place + ": ") + problem), m_exit_code(exit_code)
-    {
-    }
+    {}
     int ExitCodeValue() const { return m_exit_code; }
 
 private:

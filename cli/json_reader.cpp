@@ -62,7 +62,8 @@ Json JsonReader::Parse() const
     }
 }
 
-void JsonReader::CheckKeys(const Json& object, const std::string& place, std::initializer_list<const char*> allowed) const
+void JsonReader::CheckKeys(const Json& object, const std::string& place,
+                           std::initializer_list<const char*> allowed) const
 {
     for (const auto& item : object.items()) {
         if (item.key() == "comment") continue;

@@ -20,8 +20,9 @@ std::string FindLibrary(const std::string& name, const std::string& base_dir, co
 {
     std::vector<fs::path> candidates;
     const std::string suffix = LibrarySuffix();
-    const bool is_path = name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
-                         (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+    const bool is_path =
+        name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+        (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
     if (is_path) {
         fs::path path(name);
         candidates.push_back(path.is_absolute() ? path : fs::path(base_dir.empty() ? "." : base_dir) / path);

@@ -40,8 +40,7 @@ PatchFile Reader::Read()
     const Json root = Parse();
     Object(root, "the file");
     CheckKeys(root, "the file",
-              {"description", "sample_rate", "block_size", "duration", "modules", "wires", "audio", "plots",
-               "panels"});
+              {"description", "sample_rate", "block_size", "duration", "modules", "wires", "audio", "plots", "panels"});
     m_file.path = Path();
     m_file.name = fs::path(Path()).stem().string();
 
@@ -88,7 +87,8 @@ void Reader::ReadModules(const Json& modules, const std::set<std::string>& with_
         if (name.empty() || name.find('.') != std::string::npos)
             Fail(place + ".name", "a module name must be non-empty and hold no '.'");
         place += " " + Quoted(name);
-        if (m_file.patch->FindModule(name) >= 0) Fail(place, "a module called " + Quoted(name) + " is already in the patch");
+        if (m_file.patch->FindModule(name) >= 0)
+            Fail(place, "a module called " + Quoted(name) + " is already in the patch");
         if (!module.contains("library")) Fail(place, "no \"library\"");
         const std::string library = Text(module["library"], place + ".library");
         std::string looked_at;
@@ -154,7 +154,8 @@ void Reader::ReadWires(const Json& wires)
         const Json& wire = wires[i];
         Json from, to, gain = 1.0;
         if (wire.is_array()) {
-            if (wire.size() != 2 && wire.size() != 3) Fail(place, "expected [\"module.output\", \"module.input\"] or with a gain third");
+            if (wire.size() != 2 && wire.size() != 3)
+                Fail(place, "expected [\"module.output\", \"module.input\"] or with a gain third");
             from = wire[0];
             to = wire[1];
             if (wire.size() == 3) gain = wire[2];
@@ -183,23 +184,23 @@ void Reader::ReadWires(const Json& wires)
 SignalRef PatchFile::Signal(const std::string& text, const std::string& place) const
 {
     const size_t dot = text.find('.');
-    if (dot == std::string::npos)
-        throw FileError(path, place, "expected \"module.pin\", found " + Quoted(text));
+    if (dot == std::string::npos) throw FileError(path, place, "expected \"module.pin\", found " + Quoted(text));
     const std::string module_name = text.substr(0, dot);
     const std::string pin_name = text.substr(dot + 1);
     const int32_t module = patch->FindModule(module_name);
     if (module < 0) {
         std::vector<std::string> names;
         for (int32_t m = 0; m < patch->ModuleCount(); ++m) names.push_back(patch->Name(m));
-        throw FileError(path, place, "no module called " + Quoted(module_name) + "; the modules are " + JoinNames(names));
+        throw FileError(path, place,
+                        "no module called " + Quoted(module_name) + "; the modules are " + JoinNames(names));
     }
     const host::ModuleInstance& instance = patch->Instance(module);
     const int32_t pin = instance.FindPin(pin_name);
     if (pin < 0) {
         std::vector<std::string> names;
         for (const host::PinDescription& description : instance.Pins()) names.push_back(description.name);
-        throw FileError(path, place, Quoted(module_name) + " has no pin " + Quoted(pin_name) + "; its pins are " +
-                                         JoinNames(names));
+        throw FileError(path, place,
+                        Quoted(module_name) + " has no pin " + Quoted(pin_name) + "; its pins are " + JoinNames(names));
     }
     if (instance.Pins()[static_cast<size_t>(pin)].datatype != DT_FSAMPLE)
         throw FileError(path, place, "pin " + Quoted(text) + " is a list pin and carries no signal");

@@ -48,7 +48,8 @@ void OutputsReader::ReadAudio(const Json& audio)
             if (format == "float") output.format = SampleFormat::kFloat;
             else if (format == "pcm16") output.format = SampleFormat::kPcm16;
             else if (format == "pcm24") output.format = SampleFormat::kPcm24;
-            else m_reader.Fail(place + ".format", "expected \"float\", \"pcm16\" or \"pcm24\", found " + Quoted(format));
+            else
+                m_reader.Fail(place + ".format", "expected \"float\", \"pcm16\" or \"pcm24\", found " + Quoted(format));
         }
         if (!item.contains("channels")) m_reader.Fail(place, "no \"channels\"");
         const Json& channels = m_reader.Array(item["channels"], place + ".channels");
@@ -63,7 +64,8 @@ void OutputsReader::ReadAudio(const Json& audio)
                 m_reader.CheckKeys(object, at, {"signal", "gain", "times"});
                 if (!object.contains("signal")) m_reader.Fail(at, "no \"signal\"");
                 channel.signal = m_file.Signal(m_reader.Text(object["signal"], at + ".signal"), at + ".signal");
-                if (object.contains("gain")) channel.gain = static_cast<float>(m_reader.Number(object["gain"], at + ".gain", -1e6, 1e6));
+                if (object.contains("gain"))
+                    channel.gain = static_cast<float>(m_reader.Number(object["gain"], at + ".gain", -1e6, 1e6));
                 if (object.contains("times")) {
                     channel.has_times = true;
                     channel.times = m_file.Signal(m_reader.Text(object["times"], at + ".times"), at + ".times");
@@ -93,9 +95,11 @@ void OutputsReader::ReadPlots(const Json& plots)
         }
         if (item.contains("from")) plot.from = m_reader.Number(item["from"], place + ".from", 0.0, m_file.duration);
         if (item.contains("to")) plot.to = m_reader.Number(item["to"], place + ".to", plot.from, m_file.duration);
-        if (item.contains("width")) plot.width = static_cast<int32_t>(m_reader.Number(item["width"], place + ".width", 200, 8000));
+        if (item.contains("width"))
+            plot.width = static_cast<int32_t>(m_reader.Number(item["width"], place + ".width", 200, 8000));
         if (item.contains("lane_height"))
-            plot.lane_height = static_cast<int32_t>(m_reader.Number(item["lane_height"], place + ".lane_height", 40, 2000));
+            plot.lane_height =
+                static_cast<int32_t>(m_reader.Number(item["lane_height"], place + ".lane_height", 40, 2000));
         if (item.contains("title")) plot.title = m_reader.Text(item["title"], place + ".title");
         m_file.plots.push_back(std::move(plot));
     }
@@ -115,7 +119,8 @@ void OutputsReader::ReadPanels(const Json& panels)
         if (m_file.patch->Panel(panel.module) == nullptr)
             m_reader.Fail(place + ".module", Quoted(name) + " has no panel");
         for (const PanelOutput& other : m_file.panels)
-            if (other.module == panel.module) m_reader.Fail(place + ".module", "the panel of " + Quoted(name) + " is shown twice");
+            if (other.module == panel.module)
+                m_reader.Fail(place + ".module", "the panel of " + Quoted(name) + " is shown twice");
         panel.file = OutputFile(item, place, m_file.name + "-" + name + ".png");
         if (item.contains("animation")) {
             panel.animation = m_reader.Text(item["animation"], place + ".animation");
@@ -125,10 +130,13 @@ void OutputsReader::ReadPanels(const Json& panels)
         const host::PanelInstance& instance = *m_file.patch->Panel(panel.module);
         if (instance.RequestedWidth() > 0) panel.width = instance.RequestedWidth();
         if (instance.RequestedHeight() > 0) panel.height = instance.RequestedHeight();
-        if (item.contains("width")) panel.width = static_cast<int32_t>(m_reader.Number(item["width"], place + ".width", 1, 4096));
-        if (item.contains("height")) panel.height = static_cast<int32_t>(m_reader.Number(item["height"], place + ".height", 1, 4096));
+        if (item.contains("width"))
+            panel.width = static_cast<int32_t>(m_reader.Number(item["width"], place + ".width", 1, 4096));
+        if (item.contains("height"))
+            panel.height = static_cast<int32_t>(m_reader.Number(item["height"], place + ".height", 1, 4096));
         if (item.contains("rate")) panel.rate = m_reader.Number(item["rate"], place + ".rate", 0.1, 1000.0);
-        if (item.contains("scale")) panel.scale = static_cast<int32_t>(m_reader.Number(item["scale"], place + ".scale", 1, 16));
+        if (item.contains("scale"))
+            panel.scale = static_cast<int32_t>(m_reader.Number(item["scale"], place + ".scale", 1, 16));
         if (item.contains("erase")) {
             if (!item["erase"].is_boolean()) m_reader.Fail(place + ".erase", "expected true or false");
             panel.erase = item["erase"].get<bool>();

@@ -83,7 +83,6 @@ const char* FormatName(SampleFormat format)
     }
 }
 
-
 // Records every signal the audio outputs read.
 ChannelSources WantAudioSignals(const PatchFile& file, Recorder& recorder)
 {
@@ -91,8 +90,8 @@ ChannelSources WantAudioSignals(const PatchFile& file, Recorder& recorder)
     for (const AudioOutput& audio : file.audio) {
         auto& channels = sources.emplace_back();
         for (const AudioChannel& channel : audio.channels)
-            channels.push_back({recorder.Want(channel.signal.pin),
-                                channel.has_times ? recorder.Want(channel.times.pin) : SIZE_MAX});
+            channels.push_back(
+                {recorder.Want(channel.signal.pin), channel.has_times ? recorder.Want(channel.times.pin) : SIZE_MAX});
     }
     return sources;
 }
@@ -109,8 +108,12 @@ std::vector<PanelView> OpenPanelViews(PatchFile& file, const std::string& out_di
 {
     std::vector<PanelView> views;
     for (const PanelOutput& output : file.panels) {
-        PanelView view{&output, file.patch->Panel(output.module),
-                       std::make_unique<host::Canvas>(output.width, output.height), 0, 0, nullptr};
+        PanelView view{&output,
+                       file.patch->Panel(output.module),
+                       std::make_unique<host::Canvas>(output.width, output.height),
+                       0,
+                       0,
+                       nullptr};
         if (!output.animation.empty()) {
             const std::string path = OutputPath(out_dir, output.animation);
             MakeParent(path);
@@ -226,8 +229,10 @@ void WritePlots(const Writing& writing, Recorder& recorder)
         std::vector<host::PlotSeries> series;
         for (const SignalRef& signal : plot.signals) {
             const std::vector<float>& samples = recorder.Samples(recorder.Want(signal.pin));
-            series.push_back({signal.text, std::vector<float>(samples.begin() + static_cast<std::ptrdiff_t>(from),
-                                                              samples.begin() + static_cast<std::ptrdiff_t>(std::max(from, to))), 0});
+            series.push_back({signal.text,
+                              std::vector<float>(samples.begin() + static_cast<std::ptrdiff_t>(from),
+                                                 samples.begin() + static_cast<std::ptrdiff_t>(std::max(from, to))),
+                              0});
         }
         host::PlotOptions plot_options;
         plot_options.width = plot.width;
@@ -282,8 +287,9 @@ std::string OutputPath(const std::string& out_dir, const std::string& name)
 RenderResult Render(PatchFile& file, const RenderOptions& options)
 {
     if (!options.audio_file.empty() && file.audio.size() != 1)
-        throw FileError(file.path, "audio", "-o needs a patch with exactly one audio output; this one has " +
-                                                std::to_string(file.audio.size()));
+        throw FileError(
+            file.path, "audio",
+            "-o needs a patch with exactly one audio output; this one has " + std::to_string(file.audio.size()));
     // -o writes that audio file alone: no plots and no panel pictures.
     const bool audio = options.write_outputs;
     const bool pictures = options.write_outputs && options.audio_file.empty();

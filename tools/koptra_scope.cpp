@@ -88,8 +88,8 @@ std::string Draw(const std::string& path)
 
     vorla::tools::SavePicture(Enlarge(canvas.Picture(), "A 2:1 B, drifting, " + std::to_string(paints) + " paints"),
                               path);
-    return path + ": " + std::to_string(paints) + " paints of " + std::to_string(width) + "x" +
-           std::to_string(height) + ", enlarged " + std::to_string(kZoom) + " times";
+    return path + ": " + std::to_string(paints) + " paints of " + std::to_string(width) + "x" + std::to_string(height) +
+           ", enlarged " + std::to_string(kZoom) + " times";
 }
 
 }  // namespace

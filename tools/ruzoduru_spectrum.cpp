@@ -53,8 +53,7 @@ public:
     Analyser()
     {
         m_transform->Init();
-        for (int32_t n = 0; n < kSize; ++n)
-            m_window[n] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * n / kSize);
+        for (int32_t n = 0; n < kSize; ++n) m_window[n] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * n / kSize);
     }
 
     // Magnitudes (a unit sine reads 1) of bins 0 to kSize / 2 of samples x[0..kSize).

@@ -33,12 +33,13 @@ TEST(DurvaneDescription, DescribesFourPins)
     vorla::host::ModuleInstance module(Library());
     // The output is the one pin without a variable: the kit binds it to the
     // buffer the host gives at open.
-    vorla::test::ExpectPins(module.Pins(), {
+    const vorla::test::ExpectedPin expected[] = {
         {"Time", DR_IN, DT_FSAMPLE, nullptr, nullptr},
         {"OSC PITCH", DR_OUT, DT_FSAMPLE, nullptr, nullptr, false},
         {"Pitch Mode", DR_IN, DT_LIST, "0", "Oct,Khz,Hz"},
         {"Time Mode", DR_IN, DT_LIST, "0", "(s),(ms)"},
-    });
+    };
+    vorla::test::ExpectPins(module.Pins(), expected);
     EXPECT_EQ(module.Record()->magic, static_cast<int32_t>(0x50006A56u));
 }
 

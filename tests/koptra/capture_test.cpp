@@ -87,10 +87,11 @@ TEST_F(Capture, DescribesItselfAndItsTwoInputs)
 
     Open();
     EXPECT_EQ(static_cast<uint32_t>(module->Record()->magic), 0x758B1045u);
-    vorla::test::ExpectPins(module->Pins(), {
+    const vorla::test::ExpectedPin expected[] = {
         {"Signal A", DR_IN, DT_FSAMPLE, "0", nullptr},
         {"Signal B", DR_IN, DT_FSAMPLE, "0", nullptr},
-    });
+    };
+    vorla::test::ExpectPins(module->Pins(), expected);
 }
 
 // Where a window's samples come from: `length` samples of call `call`, from

@@ -30,7 +30,7 @@ TEST(MorvetDescription, NamesItselfAndExplainsItsModes)
 TEST(MorvetDescription, DescribesTenPins)
 {
     vorla::host::ModuleInstance module(Library());
-    vorla::test::ExpectPins(module.Pins(), {
+    const vorla::test::ExpectedPin expected[] = {
         {"gate", DR_IN, DT_FSAMPLE, "0", nullptr},
         {"a", DR_IN, DT_FSAMPLE, "0", nullptr},
         {"d", DR_IN, DT_FSAMPLE, "6.6", nullptr},
@@ -41,7 +41,8 @@ TEST(MorvetDescription, DescribesTenPins)
         {"curve d", DR_IN, DT_FSAMPLE, "0", "10,-10,10,-10"},
         {"mode", DR_IN, DT_LIST, "0", "0,1,2,3"},
         {"out", DR_OUT, DT_FSAMPLE, nullptr, nullptr},
-    });
+    };
+    vorla::test::ExpectPins(module.Pins(), expected);
     EXPECT_EQ(module.Record()->magic, static_cast<int32_t>(0x9EE90CC4u));
 }
 

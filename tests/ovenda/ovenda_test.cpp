@@ -57,7 +57,7 @@ TEST(Ovenda, Description)
     EXPECT_EQ(Library().MakeModule(0, 2, &ModuleInstance::HostCallback, nullptr), nullptr);
 
     auto module = MakeEnvelope();
-    vorla::test::ExpectPins(module->Pins(), {
+    const vorla::test::ExpectedPin expected[] = {
         {"gate", DR_IN, DT_FSAMPLE, "0", nullptr},
         {"a", DR_IN, DT_FSAMPLE, "0", nullptr},
         {"d", DR_IN, DT_FSAMPLE, "6.6", nullptr},
@@ -65,7 +65,8 @@ TEST(Ovenda, Description)
         {"r", DR_IN, DT_FSAMPLE, "0", nullptr},
         {"amp", DR_IN, DT_FSAMPLE, "10", nullptr},
         {"out", DR_OUT, DT_FSAMPLE, nullptr, nullptr},
-    });
+    };
+    vorla::test::ExpectPins(module->Pins(), expected);
 }
 
 TEST(Ovenda, SilentWithoutGate)

@@ -40,7 +40,7 @@ TEST(RuzoduruModule, Description)
 TEST(RuzoduruModule, Pins)
 {
     Rig rig;
-    vorla::test::ExpectPins(rig.Instance().Pins(), {
+    const vorla::test::ExpectedPin expected[] = {
         {"gate", DR_IN, DT_FSAMPLE, "0", nullptr},
         {"pitch", DR_IN, DT_FSAMPLE, "5", nullptr},
         {"m index", DR_IN, DT_FSAMPLE, "0", nullptr},
@@ -71,7 +71,8 @@ TEST(RuzoduruModule, Pins)
         {"voices", DR_IN, DT_LIST, "1", "1=1,2=2,3=3,4=4,5=5,6=6,7=7,8=8"},
         {"out 1", DR_OUT, DT_FSAMPLE, nullptr, nullptr},
         {"out 2", DR_OUT, DT_FSAMPLE, nullptr, nullptr},
-    });
+    };
+    vorla::test::ExpectPins(rig.Instance().Pins(), expected);
     VorlaPinProperties properties{};
     EXPECT_EQ(rig.Instance().Dispatch(MOD_GET_PIN_PROPERTIES, 30, 0, &properties), 0);
     EXPECT_EQ(rig.Instance().Dispatch(MOD_GET_PIN_PROPERTIES, -1, 0, &properties), 0);

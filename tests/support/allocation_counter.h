@@ -13,7 +13,7 @@ namespace vorla::test {
 
 // What was allocated between a start and a stop.
 struct AllocationCount {
-    long allocations = 0;  // calls of operator new
+    long allocations = 0;   // calls of operator new
     std::size_t bytes = 0;  // bytes those calls asked for
 };
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "module_instance.h"
@@ -15,17 +15,17 @@ namespace vorla::test {
 // One pin as the host must read it.
 struct ExpectedPin {
     const char* name;
-    int32_t direction;           // DR_IN or DR_OUT
-    int32_t datatype;            // DT_FSAMPLE or DT_LIST
-    const char* default_text;    // null: the pin has none
-    const char* extra_text;      // null: the pin has none
-    bool has_variable = true;    // whether the kit binds a module variable to it
+    int32_t direction;         // DR_IN or DR_OUT
+    int32_t datatype;          // DT_FSAMPLE or DT_LIST
+    const char* default_text;  // null: the pin has none
+    const char* extra_text;    // null: the pin has none
+    bool has_variable = true;  // whether the kit binds a module variable to it
 };
 
 // Checks every pin of `pins` against `expected`, in order: name, direction,
 // datatype, the default and extra texts, flags 0, and whether a variable is
 // bound. Failures name the pin.
-inline void ExpectPins(const std::vector<host::PinDescription>& pins, std::initializer_list<ExpectedPin> expected)
+inline void ExpectPins(const std::vector<host::PinDescription>& pins, std::span<const ExpectedPin> expected)
 {
     ASSERT_EQ(pins.size(), expected.size());
     size_t i = 0;

@@ -43,7 +43,7 @@ TEST(VimbelInterface, DescribesItsPins)
     ModuleInstance module(Library());
     const auto& pins = module.Pins();
     // Index 7 is answered false: seven pins.
-    vorla::test::ExpectPins(pins, {
+    const vorla::test::ExpectedPin expected[] = {
         {"sync", DR_IN, DT_FSAMPLE, "0", nullptr},
         {"rate", DR_IN, DT_FSAMPLE, "-5", "3,-12,3,-12"},
         {"phase", DR_IN, DT_FSAMPLE, "0", nullptr},
@@ -53,7 +53,8 @@ TEST(VimbelInterface, DescribesItsPins)
          "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,"
          "off,37,38"},
         {"out", DR_OUT, DT_FSAMPLE, nullptr, nullptr},
-    });
+    };
+    vorla::test::ExpectPins(pins, expected);
     ASSERT_EQ(pins.size(), 7u);
     const auto entries = vorla::host::ParseListEntries(pins[kContour].extra_text);
     ASSERT_EQ(entries.size(), 39u);
