@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <optional>
 #include <set>
 
 #include "automation.h"
@@ -32,7 +31,6 @@ private:
 
     const LoadOptions& m_options;
     PatchFile m_file;
-    std::optional<AutomationReader> m_automation;  // once the sample rate and duration are known
 };
 
 PatchFile Reader::Read()
@@ -56,7 +54,6 @@ PatchFile Reader::Read()
     m_file.total_samples = static_cast<int64_t>(std::llround(m_file.duration * options.sample_rate));
     if (m_file.total_samples < 1) Fail("duration", "must be at least one sample long");
     m_file.patch = std::make_unique<host::Patch>(options);
-    m_automation.emplace(static_cast<const JsonReader&>(*this), options.sample_rate, m_file.duration);
 
     // Panels are made with their modules: find which modules show one.
     std::set<std::string> with_panel;
@@ -127,17 +124,18 @@ void Reader::ReadInput(int32_t module, const std::string& pin_name, const Json& 
     const host::PinDescription& pin = instance.Pins()[static_cast<size_t>(index)];
     if (pin.direction != DR_IN) Fail(place, "is an output; only inputs take values");
     const host::PinRef ref{module, index};
+    const AutomationReader automation(*this, patch.Options().sample_rate, m_file.duration);
     if (pin.datatype == DT_LIST) {
         if (value.is_object()) {
-            patch.SetListSteps(ref, m_automation->ListSteps(pin, value, place));
+            patch.SetListSteps(ref, automation.ListSteps(pin, value, place));
         } else {
-            patch.SetList(ref, m_automation->ListValue(pin, value, place));
+            patch.SetList(ref, automation.ListValue(pin, value, place));
         }
         return;
     }
     if (pin.datatype != DT_FSAMPLE) Fail(place, "pins of datatype " + std::to_string(pin.datatype) + " cannot be set");
     if (value.is_object()) {
-        patch.SetAutomation(ref, m_automation->Breakpoints(value, place));
+        patch.SetAutomation(ref, automation.Breakpoints(value, place));
     } else if (value.is_number()) {
         patch.SetValue(ref, static_cast<float>(value.get<double>() / 10.0));
     } else {

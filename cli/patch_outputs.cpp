@@ -107,6 +107,7 @@ void OutputsReader::ReadPlots(const Json& plots)
 
 void OutputsReader::ReadPanels(const Json& panels)
 {
+    m_reader.Array(panels, "panels");
     for (size_t i = 0; i < panels.size(); ++i) {
         const std::string place = "panels[" + std::to_string(i) + "]";
         const Json& item = m_reader.Object(panels[i], place);

@@ -55,12 +55,12 @@ private:
 
 // A panel shown during the render: painted at its rate when it asked for it.
 struct PanelView {
-    const PanelOutput* output;
-    host::PanelInstance* panel;
-    std::unique_ptr<host::Canvas> canvas;
-    int64_t next_paint = 0;
-    int32_t paints = 0;
-    std::unique_ptr<host::GifWriter> animation;
+    const PanelOutput* output;                   // what the patch file asks of it (owned by the file)
+    host::PanelInstance* panel;                  // the panel (owned by the patch)
+    std::unique_ptr<host::Canvas> canvas;        // where it paints, keeping the last paint
+    int64_t next_paint = 0;                      // the clock before which it is not painted again
+    int32_t paints = 0;                          // paints so far
+    std::unique_ptr<host::GifWriter> animation;  // every paint, when the file asks for an animation
 };
 
 // Where each channel of each audio output takes its samples: the recorder's
@@ -157,17 +157,16 @@ void RunToTheEnd(PatchFile& file, Recorder& recorder, std::vector<PanelView>& vi
     progress.Finish();
 }
 
-// What the writing steps share: where files go, and the list of what was written.
+// What the writing steps share: the file, where its outputs go, and whether
+// to say what was written.
 struct Writing {
-    const PatchFile& file;
-    const std::string& out_dir;
-    bool quiet;
-    std::vector<std::string>& written;
+    const PatchFile& file;       // the rendered patch file
+    const std::string& out_dir;  // folder for relative output names
+    bool quiet;                  // nothing on stdout
 
     int32_t SampleRate() const { return static_cast<int32_t>(std::lround(file.patch->Options().sample_rate)); }
     void Wrote(const std::string& path, const std::string& what) const
     {
-        written.push_back(path);
         if (!quiet) std::printf("wrote %s (%s)\n", path.c_str(), what.c_str());
     }
     FileError Failed(const std::string& place, const std::exception& error) const
@@ -310,13 +309,13 @@ RenderResult Render(PatchFile& file, const RenderOptions& options)
     if (pictures) views = OpenPanelViews(file, options.out_dir);
     RunToTheEnd(file, recorder, views, options.quiet);
 
-    RenderResult result;
-    const Writing writing{file, options.out_dir, options.quiet, result.written};
+    const Writing writing{file, options.out_dir, options.quiet};
     if (audio) WriteAudio(writing, recorder, sources, options.audio_file);
     if (pictures) {
         WritePlots(writing, recorder);
         WritePanels(writing, views);
     }
+    RenderResult result;
     for (size_t index : extra) result.recorded.push_back(recorder.Release(index));
     return result;
 }

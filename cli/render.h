@@ -21,7 +21,6 @@ struct RenderOptions {
 };
 
 struct RenderResult {
-    std::vector<std::string> written;          // files, in the order written
     std::vector<std::vector<float>> recorded;  // RenderOptions::record, whole
 };
 
