@@ -12,10 +12,8 @@ namespace vorla::bench {
 
 namespace {
 
-// The pins the two envelopes share, and morvet's others.
+// The input pins the two envelopes share, and morvet's others.
 enum EnvelopePin : int32_t { kGate, kAttack, kDecay, kSustain, kRelease, kAmp, kCurveAttack, kCurveDecay, kMode };
-constexpr int32_t kOvendaOut = 6;
-constexpr int32_t kMorvetOut = 9;
 constexpr int32_t kGateLength = 600;  // samples of gate in every block
 
 // Every sample input of an envelope held at its value for the note cycle.

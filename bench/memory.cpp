@@ -1,8 +1,9 @@
 // Object sizes: the bytes a module allocates in makeModule and in open, counted
-// by the program's operator new.
+// by the program's operator new (tests/support/allocation_counter.h).
 #include <fstream>
 
 #include "allocation_counter.h"
+#include "module_list.h"
 #include "report.h"
 #include "rig.h"
 
@@ -14,16 +15,16 @@ namespace {
 template <class Work>
 std::size_t Count(Work work)
 {
-    StartCountingBytes();
+    test::StartCountingAllocations();
     work();
-    return StopCountingBytes();
+    return test::StopCountingAllocations().bytes;
 }
 
 }  // namespace
 std::map<std::string, ModuleSize> MeasureModuleSizes()
 {
     std::map<std::string, ModuleSize> sizes;
-    for (const char* name : {"ovenda", "morvet", "durvane", "vimbel", "ruzoduru", "koptra"}) {
+    for (const char* name : kModuleNames) {
         const std::string path = std::string(VORLA_PLUGIN_DIR) + "/" + name + VORLA_PLUGIN_SUFFIX;
         if (!std::ifstream(path).good()) continue;
         const host::ModuleLibrary& library = Library(name);

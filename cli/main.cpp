@@ -1,6 +1,6 @@
 // vorla: plays patches of module libraries into audio files and pictures.
 //
-//   vorla render PATCH [-o FILE]     run a patch file and write its outputs
+//   vorla render PATCH [-o FILE]     run a patch file and write its outputs (or just FILE)
 //   vorla info LIBRARY [--markdown]  what a module library declares
 //   vorla plot PATCH|AUDIO [SIGNAL]  waveforms of a patch's signals or a file
 //   vorla --version                  the release, e.g. "vorla 1.0.0"
@@ -16,6 +16,7 @@
 #include "audio_file.h"
 #include "host_error.h"
 #include "info.h"
+#include "library_lookup.h"
 #include "patch_file.h"
 #include "plot.h"
 #include "render.h"
@@ -125,7 +126,8 @@ int main(int argc, char** argv)
     std::string patch_path, audio_file, out_dir;
     CLI::App* render = app.add_subcommand("render", "run a patch file and write its audio files and pictures");
     render->add_option("patch", patch_path, "patch file (JSON)")->required();
-    render->add_option("-o,--output", audio_file, "audio file to write, for a patch with one audio output");
+    render->add_option("-o,--output", audio_file,
+                       "write just this audio file, for a patch with one audio output (no plots or pictures)");
     render->add_option("--out-dir", out_dir, "folder for the patch's output files (default: the current folder)");
     AddCommon(render, common);
 

@@ -1,36 +1,20 @@
 // Patch files: the JSON form of a patch (docs/patch-format.md), read into a
-// host::Patch with the outputs the file asks for.
+// host::Patch with the outputs the file asks for. The reading is in pieces:
+// patch_file.cpp (settings, modules, inputs, wires), automation.cpp (values
+// over time), patch_outputs.cpp (audio, plots, panels), json_reader.cpp (checked
+// JSON values) and library_lookup.cpp (module libraries by name).
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "file_error.h"
+#include "library_lookup.h"
 #include "patch.h"
 
 namespace vorla::cli {
-
-// Exit codes of the command-line program.
-enum ExitCode : int {
-    kExitOk = 0,
-    kExitError = 1,           // a bad patch, or a failure while rendering or writing
-    kExitUsage = 2,           // bad command-line arguments
-    kExitMissingLibrary = 3,  // a patch names a module library that is not there
-};
-
-// A problem with a file: which file, where in it (a line and column, or a path
-// such as `modules[1] "env" inputs."a"`), and what is wrong.
-class FileError : public std::runtime_error {
-public:
-    FileError(const std::string& file, const std::string& place, const std::string& problem,
-              int exit_code = kExitError);
-    int ExitCodeValue() const { return m_exit_code; }
-
-private:
-    int m_exit_code;
-};
 
 // A pin of a patch module, named "module.pin" in the file.
 struct SignalRef {
@@ -74,11 +58,6 @@ struct PanelOutput {
     bool erase = true;   // clear the drawing area before each paint
 };
 
-struct LoadOptions {
-    // Folders searched for a library named without a path (name + suffix).
-    std::vector<std::string> plugin_dirs;
-};
-
 struct PatchFile {
     std::string path;
     std::string name;  // the file name without folder and extension
@@ -97,14 +76,5 @@ struct PatchFile {
 // Reads and checks a patch file and builds its patch (not started yet). Throws
 // FileError for everything wrong with the file.
 PatchFile LoadPatchFile(const std::string& path, const LoadOptions& options);
-
-// Finds a module library: a path (containing a '/' or ending in the library
-// suffix) is taken relative to `base_dir`; a bare name is looked up in the
-// plugin folders. Answers an empty text when nothing is found.
-std::string FindLibrary(const std::string& name, const std::string& base_dir, const LoadOptions& options,
-                        std::string* looked_at = nullptr);
-
-// The library file suffix of this platform (".so", ".dll").
-const char* LibrarySuffix();
 
 }  // namespace vorla::cli

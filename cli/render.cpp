@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "audio_file.h"
-#include "gif_writer.h"
 #include "canvas.h"
+#include "gif_writer.h"
 #include "image.h"
 #include "plot.h"
 #include "progress.h"
@@ -55,22 +55,17 @@ private:
 
 // A panel shown during the render: painted at its rate when it asked for it.
 struct PanelView {
-    const PanelOutput* output;
-    host::PanelInstance* panel;
-    std::unique_ptr<host::Canvas> canvas;
-    int64_t next_paint = 0;
-    int32_t paints = 0;
-    std::unique_ptr<GifWriter> animation;
+    const PanelOutput* output;                   // what the patch file asks of it (owned by the file)
+    host::PanelInstance* panel;                  // the panel (owned by the patch)
+    std::unique_ptr<host::Canvas> canvas;        // where it paints, keeping the last paint
+    int64_t next_paint = 0;                      // the clock before which it is not painted again
+    int32_t paints = 0;                          // paints so far
+    std::unique_ptr<host::GifWriter> animation;  // every paint, when the file asks for an animation
 };
 
-host::Image Scaled(const host::Image& image, int32_t scale)
-{
-    if (scale <= 1) return image;
-    host::Image scaled(image.Width() * scale, image.Height() * scale);
-    for (int32_t y = 0; y < scaled.Height(); ++y)
-        for (int32_t x = 0; x < scaled.Width(); ++x) scaled.SetPixel(x, y, image.Pixel(x / scale, y / scale));
-    return scaled;
-}
+// Where each channel of each audio output takes its samples: the recorder's
+// index of its signal and of the signal it is multiplied by (SIZE_MAX: none).
+using ChannelSources = std::vector<std::vector<std::pair<size_t, size_t>>>;
 
 void MakeParent(const std::string& path)
 {
@@ -88,6 +83,197 @@ const char* FormatName(SampleFormat format)
     }
 }
 
+// Records every signal the audio outputs read.
+ChannelSources WantAudioSignals(const PatchFile& file, Recorder& recorder)
+{
+    ChannelSources sources;
+    for (const AudioOutput& audio : file.audio) {
+        auto& channels = sources.emplace_back();
+        for (const AudioChannel& channel : audio.channels)
+            channels.push_back(
+                {recorder.Want(channel.signal.pin), channel.has_times ? recorder.Want(channel.times.pin) : SIZE_MAX});
+    }
+    return sources;
+}
+
+// Records every signal the plots show.
+void WantPlotSignals(const PatchFile& file, Recorder& recorder)
+{
+    for (const PlotOutput& plot : file.plots)
+        for (const SignalRef& signal : plot.signals) recorder.Want(signal.pin);
+}
+
+// A canvas for every panel shown, and its animation file started.
+std::vector<PanelView> OpenPanelViews(PatchFile& file, const std::string& out_dir)
+{
+    std::vector<PanelView> views;
+    for (const PanelOutput& output : file.panels) {
+        PanelView view{&output,
+                       file.patch->Panel(output.module),
+                       std::make_unique<host::Canvas>(output.width, output.height),
+                       0,
+                       0,
+                       nullptr};
+        if (!output.animation.empty()) {
+            const std::string path = OutputPath(out_dir, output.animation);
+            MakeParent(path);
+            view.animation = std::make_unique<host::GifWriter>(path, output.width * output.scale,
+                                                               output.height * output.scale, 1.0 / output.rate);
+        }
+        views.push_back(std::move(view));
+    }
+    return views;
+}
+
+// Paints the panels that asked for a repaint at their rate, as a screen would.
+void PaintDuePanels(std::vector<PanelView>& views, const host::Patch& patch)
+{
+    for (PanelView& view : views) {
+        if (patch.Clock() < view.next_paint || !view.panel->RepaintRequested()) continue;
+        if (view.output->erase) view.canvas->Picture().Fill(host::Rgb(0, 0, 0));
+        view.panel->Paint(view.canvas->Dc(), view.output->width, view.output->height);
+        ++view.paints;
+        if (view.animation) view.animation->Add(view.canvas->Picture().Scaled(view.output->scale));
+        const double period = patch.Options().sample_rate / view.output->rate;
+        // The next paint is due at the next multiple of the period.
+        view.next_paint = static_cast<int64_t>(std::llround((std::floor(patch.Clock() / period) + 1.0) * period));
+    }
+}
+
+// Runs the started patch block by block to the end of the file's duration,
+// recording and painting as it goes.
+void RunToTheEnd(PatchFile& file, Recorder& recorder, std::vector<PanelView>& views, bool quiet)
+{
+    host::Patch& patch = *file.patch;
+    Progress progress(!quiet, "rendering " + file.name, file.total_samples);
+    const int32_t block = patch.Options().block_size;
+    while (patch.Clock() < file.total_samples) {
+        const int32_t count = static_cast<int32_t>(std::min<int64_t>(block, file.total_samples - patch.Clock()));
+        patch.RunBlock(count);
+        recorder.Take(patch, count);
+        PaintDuePanels(views, patch);
+        progress.Update(patch.Clock());
+    }
+    progress.Finish();
+}
+
+// What the writing steps share: the file, where its outputs go, and whether
+// to say what was written.
+struct Writing {
+    const PatchFile& file;       // the rendered patch file
+    const std::string& out_dir;  // folder for relative output names
+    bool quiet;                  // nothing on stdout
+
+    int32_t SampleRate() const { return static_cast<int32_t>(std::lround(file.patch->Options().sample_rate)); }
+    void Wrote(const std::string& path, const std::string& what) const
+    {
+        if (!quiet) std::printf("wrote %s (%s)\n", path.c_str(), what.c_str());
+    }
+    FileError Failed(const std::string& place, const std::exception& error) const
+    {
+        return FileError(file.path, place, error.what());
+    }
+};
+
+// Every audio output, or just `audio_file` in place of the only one.
+void WriteAudio(const Writing& writing, const Recorder& recorder, const ChannelSources& sources,
+                const std::string& audio_file)
+{
+    const PatchFile& file = writing.file;
+    const int32_t sample_rate = writing.SampleRate();
+    for (size_t a = 0; a < file.audio.size(); ++a) {
+        const AudioOutput& audio = file.audio[a];
+        const std::string path = audio_file.empty() ? OutputPath(writing.out_dir, audio.file) : audio_file;
+        const size_t channels = audio.channels.size();
+        const size_t frames = static_cast<size_t>(file.total_samples);
+        std::vector<float> interleaved(frames * channels);
+        size_t not_finite = 0;
+        for (size_t c = 0; c < channels; ++c) {
+            const auto [source, times] = sources[a][c];
+            const std::vector<float>& samples = recorder.Samples(source);
+            const float gain = audio.channels[c].gain;
+            for (size_t i = 0; i < frames; ++i) {
+                float v = samples[i] * gain;
+                if (times != SIZE_MAX) v *= recorder.Samples(times)[i];
+                if (!std::isfinite(v)) ++not_finite;
+                interleaved[i * channels + c] = v;
+            }
+        }
+        MakeParent(path);
+        try {
+            WriteAudioFile(path, interleaved, static_cast<int32_t>(channels), sample_rate, audio.format);
+        } catch (const std::exception& error) {
+            throw writing.Failed(file.audio.size() > 1 ? "audio[" + std::to_string(a) + "]" : "audio", error);
+        }
+        char what[128];
+        std::snprintf(what, sizeof what, "%zu channel%s, %.3g s, %d Hz, %s", channels, channels == 1 ? "" : "s",
+                      file.duration, sample_rate, FormatName(audio.format));
+        writing.Wrote(path, what);
+        if (not_finite > 0)
+            std::fprintf(stderr, "vorla: warning: %s: %zu samples are not finite numbers\n", path.c_str(), not_finite);
+    }
+}
+
+void WritePlots(const Writing& writing, Recorder& recorder)
+{
+    const PatchFile& file = writing.file;
+    const int32_t sample_rate = writing.SampleRate();
+    for (size_t p = 0; p < file.plots.size(); ++p) {
+        const PlotOutput& plot = file.plots[p];
+        const std::string path = OutputPath(writing.out_dir, plot.file);
+        const auto from = static_cast<size_t>(std::llround(plot.from * sample_rate));
+        const auto to = plot.to < 0.0 ? static_cast<size_t>(file.total_samples)
+                                      : std::min(static_cast<size_t>(std::llround(plot.to * sample_rate)),
+                                                 static_cast<size_t>(file.total_samples));
+        std::vector<host::PlotSeries> series;
+        for (const SignalRef& signal : plot.signals) {
+            const std::vector<float>& samples = recorder.Samples(recorder.Want(signal.pin));
+            series.push_back({signal.text,
+                              std::vector<float>(samples.begin() + static_cast<std::ptrdiff_t>(from),
+                                                 samples.begin() + static_cast<std::ptrdiff_t>(std::max(from, to))),
+                              0});
+        }
+        host::PlotOptions plot_options;
+        plot_options.width = plot.width;
+        plot_options.lane_height = plot.lane_height;
+        plot_options.sample_rate = sample_rate;
+        plot_options.start_seconds = plot.from;
+        plot_options.title = plot.title.empty() ? file.name : plot.title;
+        MakeParent(path);
+        try {
+            host::PlotWaveforms(series, plot_options).SavePng(path);
+        } catch (const std::exception& error) {
+            throw writing.Failed("plots[" + std::to_string(p) + "]", error);
+        }
+        writing.Wrote(path, "plot of " + std::to_string(series.size()) + " signal" + (series.size() == 1 ? "" : "s"));
+    }
+}
+
+// Each panel's last paint as a picture, and its animation completed.
+void WritePanels(const Writing& writing, std::vector<PanelView>& views)
+{
+    for (size_t v = 0; v < views.size(); ++v) {
+        PanelView& view = views[v];
+        const std::string place = "panels[" + std::to_string(v) + "]";
+        const std::string paints = std::to_string(view.paints) + " paint" + (view.paints == 1 ? "" : "s");
+        try {
+            if (!view.output->file.empty()) {
+                const std::string path = OutputPath(writing.out_dir, view.output->file);
+                MakeParent(path);
+                view.canvas->Picture().Scaled(view.output->scale).SavePng(path);
+                writing.Wrote(path, "panel of " + writing.file.patch->Name(view.output->module) + " after " + paints);
+            }
+            if (view.animation) {
+                view.animation->Finish();
+                writing.Wrote(OutputPath(writing.out_dir, view.output->animation),
+                              "animation of " + std::to_string(view.animation->Frames()) + " paints");
+            }
+        } catch (const std::exception& error) {
+            throw writing.Failed(place, error);
+        }
+    }
+}
+
 }  // namespace
 
 std::string OutputPath(const std::string& out_dir, const std::string& name)
@@ -99,161 +285,37 @@ std::string OutputPath(const std::string& out_dir, const std::string& name)
 
 RenderResult Render(PatchFile& file, const RenderOptions& options)
 {
-    host::Patch& patch = *file.patch;
-    const int32_t sample_rate = static_cast<int32_t>(std::lround(patch.Options().sample_rate));
     if (!options.audio_file.empty() && file.audio.size() != 1)
-        throw FileError(file.path, "audio", "-o needs a patch with exactly one audio output; this one has " +
-                                                std::to_string(file.audio.size()));
+        throw FileError(
+            file.path, "audio",
+            "-o needs a patch with exactly one audio output; this one has " + std::to_string(file.audio.size()));
+    // -o writes that audio file alone: no plots and no panel pictures.
+    const bool audio = options.write_outputs;
+    const bool pictures = options.write_outputs && options.audio_file.empty();
 
-    // What to record: every signal an output reads.
     Recorder recorder;
-    std::vector<std::vector<std::pair<size_t, size_t>>> channel_sources;  // per audio output
-    if (options.write_outputs) {
-        for (const AudioOutput& audio : file.audio) {
-            auto& sources = channel_sources.emplace_back();
-            for (const AudioChannel& channel : audio.channels)
-                sources.push_back({recorder.Want(channel.signal.pin),
-                                   channel.has_times ? recorder.Want(channel.times.pin) : SIZE_MAX});
-        }
-        for (const PlotOutput& plot : file.plots)
-            for (const SignalRef& signal : plot.signals) recorder.Want(signal.pin);
-    }
+    const ChannelSources sources = audio ? WantAudioSignals(file, recorder) : ChannelSources{};
+    if (pictures) WantPlotSignals(file, recorder);
     std::vector<size_t> extra;
     for (const SignalRef& signal : options.record) extra.push_back(recorder.Want(signal.pin));
     recorder.Reserve(file.total_samples);
 
     try {
-        patch.Start();
+        file.patch->Start();
     } catch (const host::PatchError& error) {
         throw FileError(file.path, "wires", error.what());
     }
-
     std::vector<PanelView> views;
-    if (options.write_outputs) {
-        for (const PanelOutput& output : file.panels) {
-            PanelView view{&output, patch.Panel(output.module),
-                           std::make_unique<host::Canvas>(output.width, output.height), 0, 0, nullptr};
-            if (!output.animation.empty()) {
-                const std::string path = OutputPath(options.out_dir, output.animation);
-                MakeParent(path);
-                view.animation = std::make_unique<GifWriter>(path, output.width * output.scale,
-                                                             output.height * output.scale, 1.0 / output.rate);
-            }
-            views.push_back(std::move(view));
-        }
-    }
+    if (pictures) views = OpenPanelViews(file, options.out_dir);
+    RunToTheEnd(file, recorder, views, options.quiet);
 
-    Progress progress(!options.quiet, "rendering " + file.name, file.total_samples);
-    const int32_t block = patch.Options().block_size;
-    while (patch.Clock() < file.total_samples) {
-        const int32_t count = static_cast<int32_t>(std::min<int64_t>(block, file.total_samples - patch.Clock()));
-        patch.RunBlock(count);
-        recorder.Take(patch, count);
-        // Panels that asked for a repaint are painted at their rate, as a screen would.
-        for (PanelView& view : views) {
-            if (patch.Clock() < view.next_paint || !view.panel->RepaintRequested()) continue;
-            if (view.output->erase) view.canvas->Picture().Fill(host::Rgb(0, 0, 0));
-            view.panel->Paint(view.canvas->Dc(), view.output->width, view.output->height);
-            ++view.paints;
-            if (view.animation) view.animation->Add(Scaled(view.canvas->Picture(), view.output->scale));
-            const double period = patch.Options().sample_rate / view.output->rate;
-            // The next paint is due at the next multiple of the period.
-            view.next_paint = static_cast<int64_t>(std::llround((std::floor(patch.Clock() / period) + 1.0) * period));
-        }
-        progress.Update(patch.Clock());
+    const Writing writing{file, options.out_dir, options.quiet};
+    if (audio) WriteAudio(writing, recorder, sources, options.audio_file);
+    if (pictures) {
+        WritePlots(writing, recorder);
+        WritePanels(writing, views);
     }
-    progress.Finish();
-
     RenderResult result;
-    const auto wrote = [&](const std::string& path, const std::string& what) {
-        result.written.push_back(path);
-        if (!options.quiet) std::printf("wrote %s (%s)\n", path.c_str(), what.c_str());
-    };
-    const auto output_error = [&](const std::string& place, const std::exception& error) {
-        return FileError(file.path, place, error.what());
-    };
-
-    if (options.write_outputs) {
-        for (size_t a = 0; a < file.audio.size(); ++a) {
-            const AudioOutput& audio = file.audio[a];
-            const std::string path = options.audio_file.empty() ? OutputPath(options.out_dir, audio.file)
-                                                                : options.audio_file;
-            const size_t channels = audio.channels.size();
-            const size_t frames = static_cast<size_t>(file.total_samples);
-            std::vector<float> interleaved(frames * channels);
-            size_t not_finite = 0;
-            for (size_t c = 0; c < channels; ++c) {
-                const auto [source, times] = channel_sources[a][c];
-                const std::vector<float>& samples = recorder.Samples(source);
-                const float gain = audio.channels[c].gain;
-                for (size_t i = 0; i < frames; ++i) {
-                    float v = samples[i] * gain;
-                    if (times != SIZE_MAX) v *= recorder.Samples(times)[i];
-                    if (!std::isfinite(v)) ++not_finite;
-                    interleaved[i * channels + c] = v;
-                }
-            }
-            MakeParent(path);
-            try {
-                WriteAudioFile(path, interleaved, static_cast<int32_t>(channels), sample_rate, audio.format);
-            } catch (const std::exception& error) {
-                throw output_error(file.audio.size() > 1 ? "audio[" + std::to_string(a) + "]" : "audio", error);
-            }
-            char what[128];
-            std::snprintf(what, sizeof what, "%zu channel%s, %.3g s, %d Hz, %s", channels, channels == 1 ? "" : "s",
-                          file.duration, sample_rate, FormatName(audio.format));
-            wrote(path, what);
-            if (not_finite > 0)
-                std::fprintf(stderr, "vorla: warning: %s: %zu samples are not finite numbers\n", path.c_str(), not_finite);
-        }
-        for (size_t p = 0; p < file.plots.size(); ++p) {
-            const PlotOutput& plot = file.plots[p];
-            const std::string path = OutputPath(options.out_dir, plot.file);
-            const auto from = static_cast<size_t>(std::llround(plot.from * sample_rate));
-            const auto to = plot.to < 0.0 ? static_cast<size_t>(file.total_samples)
-                                          : std::min(static_cast<size_t>(std::llround(plot.to * sample_rate)),
-                                                     static_cast<size_t>(file.total_samples));
-            std::vector<host::PlotSeries> series;
-            for (const SignalRef& signal : plot.signals) {
-                const std::vector<float>& samples = recorder.Samples(recorder.Want(signal.pin));
-                series.push_back({signal.text, std::vector<float>(samples.begin() + static_cast<std::ptrdiff_t>(from),
-                                                                  samples.begin() + static_cast<std::ptrdiff_t>(std::max(from, to))), 0});
-            }
-            host::PlotOptions plot_options;
-            plot_options.width = plot.width;
-            plot_options.lane_height = plot.lane_height;
-            plot_options.sample_rate = sample_rate;
-            plot_options.start_seconds = plot.from;
-            plot_options.title = plot.title.empty() ? file.name : plot.title;
-            MakeParent(path);
-            try {
-                host::PlotWaveforms(series, plot_options).SavePng(path);
-            } catch (const std::exception& error) {
-                throw output_error("plots[" + std::to_string(p) + "]", error);
-            }
-            wrote(path, "plot of " + std::to_string(series.size()) + " signal" + (series.size() == 1 ? "" : "s"));
-        }
-        for (size_t v = 0; v < views.size(); ++v) {
-            PanelView& view = views[v];
-            const std::string place = "panels[" + std::to_string(v) + "]";
-            const std::string paints = std::to_string(view.paints) + " paint" + (view.paints == 1 ? "" : "s");
-            try {
-                if (!view.output->file.empty()) {
-                    const std::string path = OutputPath(options.out_dir, view.output->file);
-                    MakeParent(path);
-                    Scaled(view.canvas->Picture(), view.output->scale).SavePng(path);
-                    wrote(path, "panel of " + patch.Name(view.output->module) + " after " + paints);
-                }
-                if (view.animation) {
-                    view.animation->Finish();
-                    wrote(OutputPath(options.out_dir, view.output->animation),
-                          "animation of " + std::to_string(view.animation->Frames()) + " paints");
-                }
-            } catch (const std::exception& error) {
-                throw output_error(place, error);
-            }
-        }
-    }
     for (size_t index : extra) result.recorded.push_back(recorder.Release(index));
     return result;
 }

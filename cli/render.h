@@ -13,14 +13,14 @@ namespace vorla::cli {
 
 struct RenderOptions {
     std::string out_dir;         // folder for relative output names ("" = current folder)
-    std::string audio_file;      // replaces the file of the patch's only audio output
+    std::string audio_file;      // the one file to write, in place of the patch's only audio
+                                 // output; no plots or panel pictures then (render -o)
     bool write_outputs = true;   // false: run and record only (plots of the command line)
     bool quiet = false;          // nothing on stdout, no progress bar
     std::vector<SignalRef> record;  // further signals to keep whole
 };
 
 struct RenderResult {
-    std::vector<std::string> written;          // files, in the order written
     std::vector<std::vector<float>> recorded;  // RenderOptions::record, whole
 };
 

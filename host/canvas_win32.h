@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "image.h"
+#include "colour.h"
 
 namespace vorla::host {
 

@@ -58,7 +58,7 @@ struct VorlaModuleDescription {
     int32_t panel_flags;
 };
 
-// Each deliverable defines these three (see any module's entry.cpp).
+// Each deliverable defines these three (see any module's module.cpp).
 extern const VorlaModuleDescription kVorlaModuleDescription;
 // A new module object, or null when it cannot be created.
 VorlaModule_base* VorlaCreateModule(VorlaHostCallback callback, void* host_value);

@@ -1,10 +1,14 @@
 #include "module_profile.h"
 
+#include <iterator>
+
+#include "module_list.h"
+
 namespace vorla::reliability {
 
 const std::vector<std::string>& ModuleNames()
 {
-    static const std::vector<std::string> names = {"ovenda", "morvet", "durvane", "vimbel", "ruzoduru", "koptra"};
+    static const std::vector<std::string> names(std::begin(kModuleNames), std::end(kModuleNames));
     return names;
 }
 

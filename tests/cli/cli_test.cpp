@@ -170,6 +170,44 @@ TEST_F(Cli, WritesPcmAndHonoursTheOutputOption)
     EXPECT_TRUE(OutFiles().empty());  // -o replaced the patch's own file name
 }
 
+TEST_F(Cli, TheOutputOptionWritesThatAudioFileAlone)
+{
+    // Audio, a plot and a panel: all of them by default, with -o just its file.
+    const fs::path patch = WritePatch(R"({"duration": 0.05, "modules": [
+        {"name": "env", "library": "ovenda", "inputs": {"gate": 10}}, {"name": "scope", "library": "koptra"}],
+      "audio": {"file": "env.wav", "channels": ["env.out"]},
+      "plots": [{"file": "env.png", "signals": ["env.out"]}],
+      "panels": [{"module": "scope", "file": "scope.png", "animation": "scope.gif"}]})");
+    const fs::path out = m_dir / "out";
+    const fs::path alone = m_dir / "alone.wav";
+    struct Case {
+        std::string options;
+        std::vector<fs::path> written;
+    };
+    const Case cases[] = {
+        {"", {out / "env.wav", out / "env.png", out / "scope.png", out / "scope.gif"}},
+        {" -o " + alone.string(), {alone}},
+    };
+    for (const Case& test : cases) {
+        fs::remove_all(out);
+        fs::create_directory(out);
+        fs::remove(alone);
+        const Result result = Run("render " + patch.string() + " --out-dir " + out.string() + test.options);
+        ASSERT_EQ(result.exit_code, 0) << test.options << ": " << result.err;
+        std::vector<fs::path> written;
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            if (entry.path() == alone) written.push_back(entry.path());
+        for (const auto& entry : fs::directory_iterator(out)) written.push_back(entry.path());
+        std::sort(written.begin(), written.end());
+        std::vector<fs::path> expected = test.written;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(written, expected) << test.options;
+        EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), static_cast<std::ptrdiff_t>(expected.size()))
+            << test.options << ": " << result.out;
+    }
+    EXPECT_EQ(ReadAudio(alone).info.frames, 2205);
+}
+
 TEST_F(Cli, BadInputEndsWithOneLineNamingFilePlaceAndProblem)
 {
     struct Case {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "durvane_driver.h"
+#include "pin_table.h"
 
 namespace durvane_test {
 namespace {
@@ -29,40 +30,16 @@ TEST(DurvaneDescription, NamesItselfWithKit2230)
 
 TEST(DurvaneDescription, DescribesFourPins)
 {
-    struct Expected {
-        const char* name;
-        int32_t direction;
-        int32_t datatype;
-        const char* default_text;
-        const char* extra_text;
-    };
-    const Expected expected[] = {
+    vorla::host::ModuleInstance module(Library());
+    // The output is the one pin without a variable: the kit binds it to the
+    // buffer the host gives at open.
+    const vorla::test::ExpectedPin expected[] = {
         {"Time", DR_IN, DT_FSAMPLE, nullptr, nullptr},
-        {"OSC PITCH", DR_OUT, DT_FSAMPLE, nullptr, nullptr},
+        {"OSC PITCH", DR_OUT, DT_FSAMPLE, nullptr, nullptr, false},
         {"Pitch Mode", DR_IN, DT_LIST, "0", "Oct,Khz,Hz"},
         {"Time Mode", DR_IN, DT_LIST, "0", "(s),(ms)"},
     };
-    vorla::host::ModuleInstance module(Library());
-    const auto& pins = module.Pins();
-    ASSERT_EQ(pins.size(), std::size(expected));
-    for (size_t i = 0; i < pins.size(); ++i) {
-        SCOPED_TRACE(pins[i].name);
-        EXPECT_EQ(pins[i].name, expected[i].name);
-        EXPECT_EQ(pins[i].direction, expected[i].direction);
-        EXPECT_EQ(pins[i].datatype, expected[i].datatype);
-        EXPECT_EQ(pins[i].has_default, expected[i].default_text != nullptr);
-        EXPECT_EQ(pins[i].has_extra, expected[i].extra_text != nullptr);
-        if (expected[i].default_text) {
-            EXPECT_EQ(pins[i].default_text, expected[i].default_text);
-        }
-        if (expected[i].extra_text) {
-            EXPECT_EQ(pins[i].extra_text, expected[i].extra_text);
-        }
-        EXPECT_EQ(pins[i].flags, 0);
-        // The output is the one pin without a variable: the kit binds it to the
-        // buffer the host gives at open.
-        EXPECT_EQ(pins[i].variable == nullptr, i == 1);
-    }
+    vorla::test::ExpectPins(module.Pins(), expected);
     EXPECT_EQ(module.Record()->magic, static_cast<int32_t>(0x50006A56u));
 }
 

@@ -12,6 +12,7 @@
 
 #include "allocation_counter.h"
 #include "module_instance.h"
+#include "module_list.h"
 #include "plugin_path.h"
 
 namespace {
@@ -51,10 +52,10 @@ TEST_P(Allocation, NothingAllocatedAfterOpen)
         }
         module.RunBlock(block % 3 == 0 ? 256 : 100);
     }
-    EXPECT_EQ(vorla::test::StopCountingAllocations(), 0) << GetParam();
+    EXPECT_EQ(vorla::test::StopCountingAllocations().allocations, 0) << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, Allocation,
-                         ::testing::Values("ovenda", "morvet", "durvane", "vimbel", "ruzoduru", "koptra"));
+                         ::testing::ValuesIn(vorla::kModuleNames));
 
 }  // namespace

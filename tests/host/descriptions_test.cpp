@@ -6,6 +6,7 @@
 #include <string>
 
 #include "module_instance.h"
+#include "module_list.h"
 #include "plugin_path.h"
 
 namespace {
@@ -34,6 +35,6 @@ TEST_P(Descriptions, OnlyThePinsOwnFieldsAreWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, Descriptions,
-                         ::testing::Values("ovenda", "morvet", "durvane", "vimbel", "ruzoduru", "koptra"));
+                         ::testing::ValuesIn(vorla::kModuleNames));
 
 }  // namespace

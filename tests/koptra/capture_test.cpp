@@ -10,6 +10,7 @@
 
 #include "module_instance.h"
 #include "module_library.h"
+#include "pin_table.h"
 #include "plugin_path.h"
 #include "scope_fixture.h"
 
@@ -86,19 +87,11 @@ TEST_F(Capture, DescribesItselfAndItsTwoInputs)
 
     Open();
     EXPECT_EQ(static_cast<uint32_t>(module->Record()->magic), 0x758B1045u);
-    ASSERT_EQ(module->Pins().size(), 2u);
-    const char* const names[] = {"Signal A", "Signal B"};
-    for (int pin = 0; pin < 2; ++pin) {
-        const PinDescription& description_of = module->Pins()[static_cast<size_t>(pin)];
-        EXPECT_EQ(description_of.name, names[pin]);
-        EXPECT_EQ(description_of.direction, DR_IN);
-        EXPECT_EQ(description_of.datatype, DT_FSAMPLE);
-        EXPECT_TRUE(description_of.has_default);
-        EXPECT_EQ(description_of.default_text, "0");
-        EXPECT_FALSE(description_of.has_extra);
-        EXPECT_EQ(description_of.flags, 0);
-        EXPECT_NE(description_of.variable, nullptr);
-    }
+    const vorla::test::ExpectedPin expected[] = {
+        {"Signal A", DR_IN, DT_FSAMPLE, "0", nullptr},
+        {"Signal B", DR_IN, DT_FSAMPLE, "0", nullptr},
+    };
+    vorla::test::ExpectPins(module->Pins(), expected);
 }
 
 // Where a window's samples come from: `length` samples of call `call`, from

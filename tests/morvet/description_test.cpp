@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "morvet_driver.h"
+#include "pin_table.h"
 
 namespace morvet_test {
 namespace {
@@ -28,14 +29,8 @@ TEST(MorvetDescription, NamesItselfAndExplainsItsModes)
 
 TEST(MorvetDescription, DescribesTenPins)
 {
-    struct Expected {
-        const char* name;
-        int32_t direction;
-        int32_t datatype;
-        const char* default_text;  // null: none
-        const char* extra_text;
-    };
-    const Expected expected[] = {
+    vorla::host::ModuleInstance module(Library());
+    const vorla::test::ExpectedPin expected[] = {
         {"gate", DR_IN, DT_FSAMPLE, "0", nullptr},
         {"a", DR_IN, DT_FSAMPLE, "0", nullptr},
         {"d", DR_IN, DT_FSAMPLE, "6.6", nullptr},
@@ -47,25 +42,7 @@ TEST(MorvetDescription, DescribesTenPins)
         {"mode", DR_IN, DT_LIST, "0", "0,1,2,3"},
         {"out", DR_OUT, DT_FSAMPLE, nullptr, nullptr},
     };
-    vorla::host::ModuleInstance module(Library());
-    const auto& pins = module.Pins();
-    ASSERT_EQ(pins.size(), std::size(expected));
-    for (size_t i = 0; i < pins.size(); ++i) {
-        SCOPED_TRACE(pins[i].name);
-        EXPECT_EQ(pins[i].name, expected[i].name);
-        EXPECT_EQ(pins[i].direction, expected[i].direction);
-        EXPECT_EQ(pins[i].datatype, expected[i].datatype);
-        EXPECT_EQ(pins[i].has_default, expected[i].default_text != nullptr);
-        if (expected[i].default_text) {
-            EXPECT_EQ(pins[i].default_text, expected[i].default_text);
-        }
-        EXPECT_EQ(pins[i].has_extra, expected[i].extra_text != nullptr);
-        if (expected[i].extra_text) {
-            EXPECT_EQ(pins[i].extra_text, expected[i].extra_text);
-        }
-        EXPECT_EQ(pins[i].flags, 0);
-        EXPECT_NE(pins[i].variable, nullptr);
-    }
+    vorla::test::ExpectPins(module.Pins(), expected);
     EXPECT_EQ(module.Record()->magic, static_cast<int32_t>(0x9EE90CC4u));
 }
 

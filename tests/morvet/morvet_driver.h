@@ -62,16 +62,9 @@ inline std::vector<float> Gate(std::initializer_list<std::pair<float, int32_t>> 
 // Feeds `gate` through full blocks (the last one shorter) and collects the output.
 inline std::vector<float> RunGate(vorla::host::ModuleInstance& module, const std::vector<float>& gate)
 {
-    std::vector<float> out;
-    const size_t n = static_cast<size_t>(module.Options().block_size);
-    for (size_t start = 0; start < gate.size(); start += n) {
-        const size_t count = std::min(n, gate.size() - start);
-        std::copy_n(gate.begin() + static_cast<std::ptrdiff_t>(start), count, module.Buffer(kGate));
-        module.RunBlock(static_cast<int32_t>(count));
-        const float* buffer = module.Buffer(kOut);
-        out.insert(out.end(), buffer, buffer + count);
-    }
-    return out;
+    return vorla::test::RunInBlocks(module, static_cast<int32_t>(gate.size()), kOut, [&](int32_t start, int32_t count) {
+        std::copy_n(gate.begin() + start, count, module.Buffer(kGate));
+    });
 }
 
 // Reference arithmetic, written from the curve and rate definitions.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "module_instance.h"
+#include "pin_table.h"
 #include "plugin_path.h"
 #include "segment_inputs.h"
 #include "test_signals.h"
@@ -60,22 +61,16 @@ TEST(Ovenda, Description)
     EXPECT_EQ(Library().MakeModule(0, 2, &ModuleInstance::HostCallback, nullptr), nullptr);
 
     auto module = MakeEnvelope();
-    const char* names[] = {"gate", "a", "d", "s", "r", "amp", "out"};
-    const char* defaults[] = {"0", "0", "6.6", "0", "0", "10", nullptr};
-    ASSERT_EQ(module->Pins().size(), 7u);
-    for (int32_t i = 0; i < 7; ++i) {
-        const auto& pin = module->Pins()[static_cast<size_t>(i)];
-        EXPECT_EQ(pin.name, names[i]);
-        EXPECT_EQ(pin.datatype, DT_FSAMPLE);
-        EXPECT_EQ(pin.direction, i == kOut ? DR_OUT : DR_IN);
-        EXPECT_EQ(pin.has_default, defaults[i] != nullptr);
-        if (defaults[i] != nullptr) {
-            EXPECT_EQ(pin.default_text, defaults[i]);
-        }
-        EXPECT_FALSE(pin.has_extra);
-        EXPECT_EQ(pin.flags, 0);
-        EXPECT_NE(pin.variable, nullptr);
-    }
+    const vorla::test::ExpectedPin expected[] = {
+        {"gate", DR_IN, DT_FSAMPLE, "0", nullptr},
+        {"a", DR_IN, DT_FSAMPLE, "0", nullptr},
+        {"d", DR_IN, DT_FSAMPLE, "6.6", nullptr},
+        {"s", DR_IN, DT_FSAMPLE, "0", nullptr},
+        {"r", DR_IN, DT_FSAMPLE, "0", nullptr},
+        {"amp", DR_IN, DT_FSAMPLE, "10", nullptr},
+        {"out", DR_OUT, DT_FSAMPLE, nullptr, nullptr},
+    };
+    vorla::test::ExpectPins(module->Pins(), expected);
 }
 
 TEST(Ovenda, SilentWithoutGate)

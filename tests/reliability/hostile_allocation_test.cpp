@@ -36,7 +36,7 @@ TEST_P(HostileAllocation, NothingAllocatedWhateverTheInput)
         driver.ProcessPiece(static_cast<int32_t>(round % 100), 28);
     }
     EXPECT_EQ(driver.Recover(), "");
-    EXPECT_EQ(vorla::test::StopCountingAllocations(), 0) << GetParam();
+    EXPECT_EQ(vorla::test::StopCountingAllocations().allocations, 0) << GetParam();
 }
 
 VORLA_INSTANTIATE_FOR_EVERY_MODULE(HostileAllocation);

@@ -8,6 +8,7 @@
 #include <xmmintrin.h>
 #endif
 
+#include "pin_table.h"
 #include "rig.h"
 
 namespace ruzoduru_test {
@@ -38,14 +39,8 @@ TEST(RuzoduruModule, Description)
 
 TEST(RuzoduruModule, Pins)
 {
-    struct Expected {
-        const char* name;
-        int32_t direction;
-        int32_t datatype;
-        const char* default_text;  // null: none
-        const char* choices;       // null: none
-    };
-    const Expected pins[] = {
+    Rig rig;
+    const vorla::test::ExpectedPin expected[] = {
         {"gate", DR_IN, DT_FSAMPLE, "0", nullptr},
         {"pitch", DR_IN, DT_FSAMPLE, "5", nullptr},
         {"m index", DR_IN, DT_FSAMPLE, "0", nullptr},
@@ -77,25 +72,7 @@ TEST(RuzoduruModule, Pins)
         {"out 1", DR_OUT, DT_FSAMPLE, nullptr, nullptr},
         {"out 2", DR_OUT, DT_FSAMPLE, nullptr, nullptr},
     };
-    Rig rig;
-    const auto& described = rig.Instance().Pins();
-    ASSERT_EQ(described.size(), std::size(pins));
-    for (size_t i = 0; i < described.size(); ++i) {
-        SCOPED_TRACE(pins[i].name);
-        EXPECT_EQ(described[i].name, pins[i].name);
-        EXPECT_EQ(described[i].direction, pins[i].direction);
-        EXPECT_EQ(described[i].datatype, pins[i].datatype);
-        EXPECT_EQ(described[i].has_default, pins[i].default_text != nullptr);
-        if (pins[i].default_text != nullptr) {
-            EXPECT_EQ(described[i].default_text, pins[i].default_text);
-        }
-        EXPECT_EQ(described[i].has_extra, pins[i].choices != nullptr);
-        if (pins[i].choices != nullptr) {
-            EXPECT_EQ(described[i].extra_text, pins[i].choices);
-        }
-        EXPECT_EQ(described[i].flags, 0);
-        EXPECT_NE(described[i].variable, nullptr);
-    }
+    vorla::test::ExpectPins(rig.Instance().Pins(), expected);
     VorlaPinProperties properties{};
     EXPECT_EQ(rig.Instance().Dispatch(MOD_GET_PIN_PROPERTIES, 30, 0, &properties), 0);
     EXPECT_EQ(rig.Instance().Dispatch(MOD_GET_PIN_PROPERTIES, -1, 0, &properties), 0);
@@ -119,11 +96,7 @@ TEST(RuzoduruModule, OpenInstallsProcessAndStreamsBothOutputsForEver)
 
     // Still inputs, gate low: the voice keeps sounding and never sleeps.
     module.ClearCalls();
-    std::vector<float> out;
-    for (int32_t b = 0; b < 16; ++b) {
-        module.RunBlock(1024);
-        out.insert(out.end(), module.Buffer(kOut1), module.Buffer(kOut1) + 1024);
-    }
+    const std::vector<float> out = vorla::test::RunInBlocks(module, 16 * 1024, kOut1);
     EXPECT_EQ(module.CallCount(HOST_SLEEP), 0);
     EXPECT_EQ(module.CallCount(HOST_PROCESS_CHANGED), 1);
     EXPECT_FALSE(module.Asleep());

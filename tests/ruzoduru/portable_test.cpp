@@ -42,13 +42,9 @@ TEST(RuzoduruPortable, PlainCodePathsSoundLikeTheVectorOnes)
             vorla::test::Fill(module, kCutoff, 0.7f);
             vorla::test::Fill(module, kGate, 1.0f);
             module.Open();
-            std::vector<float> out;
-            for (int32_t b = 0; b < 24; ++b) {
-                module.RunBlock(1024);
-                out.insert(out.end(), module.Buffer(kOut1), module.Buffer(kOut1) + 1024);
-                out.insert(out.end(), module.Buffer(kOut2), module.Buffer(kOut2) + 1024);
-            }
-            return out;
+            auto out = vorla::test::RunInBlocks(module, 24 * 1024, {kOut1, kOut2});
+            out[0].insert(out[0].end(), out[1].begin(), out[1].end());
+            return out[0];
         };
         const auto vector_paths = render(Library());
         EXPECT_EQ(FirstDifference(render(PortableLibrary()), vector_paths), vector_paths.size());

@@ -77,20 +77,8 @@ public:
     // Runs `samples` samples in blocks and collects both outputs.
     Outputs Run(int32_t samples)
     {
-        Outputs o;
-        o.out1.reserve(static_cast<size_t>(samples));
-        o.out2.reserve(static_cast<size_t>(samples));
-        const int32_t block = m_module.Options().block_size;
-        while (samples > 0) {
-            const int32_t n = std::min(block, samples);
-            m_module.RunBlock(n);
-            const float* a = m_module.Buffer(kOut1);
-            const float* b = m_module.Buffer(kOut2);
-            o.out1.insert(o.out1.end(), a, a + n);
-            o.out2.insert(o.out2.end(), b, b + n);
-            samples -= n;
-        }
-        return o;
+        auto outputs = vorla::test::RunInBlocks(m_module, samples, {kOut1, kOut2});
+        return {std::move(outputs[0]), std::move(outputs[1])};
     }
     std::vector<float> Run1(int32_t samples) { return Run(samples).out1; }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lfo_fixture.h"
+#include "pin_table.h"
 
 namespace vimbel_test {
 namespace {
@@ -39,14 +40,10 @@ TEST(VimbelInterface, DescribesTheModule)
 
 TEST(VimbelInterface, DescribesItsPins)
 {
-    struct Expected {
-        const char* name;
-        int32_t direction;
-        int32_t datatype;
-        const char* default_text;
-        const char* extra_text;
-    };
-    const Expected expected[] = {
+    ModuleInstance module(Library());
+    const auto& pins = module.Pins();
+    // Index 7 is answered false: seven pins.
+    const vorla::test::ExpectedPin expected[] = {
         {"sync", DR_IN, DT_FSAMPLE, "0", nullptr},
         {"rate", DR_IN, DT_FSAMPLE, "-5", "3,-12,3,-12"},
         {"phase", DR_IN, DT_FSAMPLE, "0", nullptr},
@@ -57,25 +54,8 @@ TEST(VimbelInterface, DescribesItsPins)
          "off,37,38"},
         {"out", DR_OUT, DT_FSAMPLE, nullptr, nullptr},
     };
-    ModuleInstance module(Library());
-    const auto& pins = module.Pins();
-    ASSERT_EQ(pins.size(), std::size(expected));  // index 7 answered false
-    for (size_t i = 0; i < pins.size(); ++i) {
-        SCOPED_TRACE(pins[i].name);
-        EXPECT_EQ(pins[i].name, expected[i].name);
-        EXPECT_EQ(pins[i].direction, expected[i].direction);
-        EXPECT_EQ(pins[i].datatype, expected[i].datatype);
-        EXPECT_EQ(pins[i].flags, 0);
-        EXPECT_NE(pins[i].variable, nullptr);
-        EXPECT_EQ(pins[i].has_default, expected[i].default_text != nullptr);
-        if (expected[i].default_text != nullptr) {
-            EXPECT_EQ(pins[i].default_text, expected[i].default_text);
-        }
-        EXPECT_EQ(pins[i].has_extra, expected[i].extra_text != nullptr);
-        if (expected[i].extra_text != nullptr) {
-            EXPECT_EQ(pins[i].extra_text, expected[i].extra_text);
-        }
-    }
+    vorla::test::ExpectPins(pins, expected);
+    ASSERT_EQ(pins.size(), 7u);
     const auto entries = vorla::host::ParseListEntries(pins[kContour].extra_text);
     ASSERT_EQ(entries.size(), 39u);
     EXPECT_EQ(entries[36].text, "off");

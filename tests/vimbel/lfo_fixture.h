@@ -8,6 +8,7 @@
 #include "module_instance.h"
 #include "module_library.h"
 #include "plugin_path.h"
+#include "test_signals.h"
 
 namespace vimbel_test {
 
@@ -56,21 +57,13 @@ public:
     // sync pulse there (sync is 0 elsewhere unless held otherwise).
     std::vector<float> Run(int32_t count, int32_t sync_at = -1)
     {
-        std::vector<float> out;
-        int32_t done = 0;
-        while (done < count) {
-            const int32_t n = std::min(count - done, m_module.Options().block_size);
+        return vorla::test::RunInBlocks(m_module, count, kOut, [&](int32_t start, int32_t n) {
             for (int32_t pin = kSync; pin <= kAmt; ++pin) {
                 float* buffer = m_module.Buffer(pin);
                 for (int32_t i = 0; i < n; ++i) buffer[i] = m_values[pin];
             }
-            if (sync_at >= done && sync_at < done + n) m_module.Buffer(kSync)[sync_at - done] = 1.0f;
-            m_module.RunBlock(n);
-            const float* buffer = m_module.Buffer(kOut);
-            out.insert(out.end(), buffer, buffer + n);
-            done += n;
-        }
-        return out;
+            if (sync_at >= start && sync_at < start + n) m_module.Buffer(kSync)[sync_at - start] = 1.0f;
+        });
     }
 
     // A sync pulse on the first sample, then `count` samples in all.

@@ -141,10 +141,9 @@ TEST(VimbelCalls, EveryContourGivesTheSameSamplesWhateverTheCallLengths)
         vorla::host::ModuleInstance module(Library(), Options());
         module.Open();
         module.SetList(kContour, contour);
-        std::vector<float> out;
-        for (int32_t done = 0; done < kSamples; done += call_length) {
-            for (int32_t i = 0; i < call_length; ++i) {
-                const int32_t t = done + i;
+        const auto feed = [&](int32_t start, int32_t count) {
+            for (int32_t i = 0; i < count; ++i) {
+                const int32_t t = start + i;
                 const int32_t stretch = t / 700;
                 module.Buffer(kSync)[i] = t % 1900 == 300 ? 1.0f : 0.0f;
                 module.Buffer(kRate)[i] = rate + 0.01f * static_cast<float>(stretch % 3);
@@ -152,10 +151,8 @@ TEST(VimbelCalls, EveryContourGivesTheSameSamplesWhateverTheCallLengths)
                 module.Buffer(kMod)[i] = 0.15f * static_cast<float>(stretch % 7);
                 module.Buffer(kAmt)[i] = 1.0f - 0.0003f * static_cast<float>(t % 1000);
             }
-            module.RunBlock(call_length);
-            out.insert(out.end(), module.Buffer(kOut), module.Buffer(kOut) + call_length);
-        }
-        return out;
+        };
+        return vorla::test::RunInBlocks(module, kSamples, kOut, feed, call_length);
     };
     for (int16_t contour = 0; contour <= 38; ++contour) {
         for (float rate : {-0.1f, 0.45f}) {

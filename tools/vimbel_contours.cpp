@@ -1,24 +1,24 @@
-// vimbel_gallery: draws every contour of the vimbel library, each at five mod
-// values, into one PNG picture.
+// vimbel-contours: every contour of the vimbel library, each at five mod
+// values, in one PNG picture.
 //
-//   vimbel_gallery [output.png] [library]
+//   vimbel-contours [output.png]     (default: out/vimbel-contours.png)
 //
-// Defaults: out/vimbel-contours.png (relative to the current folder) and the
-// built library. Each panel shows the output after a sync edge with phase input
-// 0 (a few samples after the contour was selected, so that mod has been read):
-// two cycles of the rate for the shapes, sixteen for the random contours. The
+// Each panel shows the output after a sync edge with phase input 0 (a few
+// samples after the contour was selected, so that mod has been read): two
+// cycles of the rate for the shapes, sixteen for the random contours. The
 // decaying envelope (35), whose decay is set in seconds, is drawn at a low
 // sample rate so that the panel spans about 136 ms.
 #include <cmath>
 #include <cstdio>
-#include <exception>
-#include <filesystem>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image.h"
 #include "module_instance.h"
 #include "module_library.h"
+#include "picture_tool.h"
 
 namespace {
 
@@ -27,6 +27,7 @@ using vorla::host::Image;
 using vorla::host::ModuleInstance;
 using vorla::host::ModuleLibrary;
 using vorla::host::Rgb;
+using vorla::tools::Pin;
 
 constexpr int32_t kPanelWidth = 240;
 constexpr int32_t kPanelHeight = 120;
@@ -50,19 +51,22 @@ std::vector<float> Render(const ModuleLibrary& library, int contour, float mod)
     options.block_size = kSamples;
     ModuleInstance module(library, options);
     module.Open();
-    module.SetList(5, static_cast<int16_t>(contour));
+    module.SetList(Pin(module, "contour"), static_cast<int16_t>(contour));
     const double cycles = contour == 35 ? 12.0 : IsRandom(contour) ? 16.0 : 2.0;
     // The rate input whose frequency, 440 * 2^(10 * rate - 5) Hz, fits `cycles` into the panel.
     const double hertz = cycles / kSamples * options.sample_rate;
     const auto rate = static_cast<float>((5.0 + std::log2(hertz / 440.0)) / 10.0);
-    float* buffers[] = {module.Buffer(0), module.Buffer(1), module.Buffer(2), module.Buffer(3), module.Buffer(4)};
-    const float values[] = {0.0f, rate, 0.0f, mod, 1.0f};
-    for (int pin = 0; pin < 5; ++pin)
-        for (int i = 0; i < kSamples; ++i) buffers[pin][i] = values[pin];
+    const std::pair<const char*, float> inputs[] = {
+        {"sync", 0.0f}, {"rate", rate}, {"phase", 0.0f}, {"mod", mod}, {"amt", 1.0f}};
+    for (const auto& [name, value] : inputs) {
+        float* buffer = module.Buffer(Pin(module, name));
+        for (int i = 0; i < kSamples; ++i) buffer[i] = value;
+    }
     module.RunBlock(8);
-    for (int i = 0; i < kSamples; ++i) buffers[0][i] = 1.0f;
+    float* sync = module.Buffer(Pin(module, "sync"));
+    for (int i = 0; i < kSamples; ++i) sync[i] = 1.0f;
     module.RunBlock(kSamples);
-    const float* out = module.Buffer(6);
+    const float* out = module.Buffer(Pin(module, "out"));
     return std::vector<float>(out, out + kSamples);
 }
 
@@ -100,42 +104,34 @@ void DrawPanel(Image& image, const ModuleLibrary& library, int contour, int32_t 
     }
 }
 
+std::string Draw(const std::string& output)
+{
+    const ModuleLibrary library(vorla::tools::LibraryPath("vimbel"));
+    constexpr int kContours = 39;
+    constexpr int32_t kRows = (kContours + kColumns - 1) / kColumns;
+    const int32_t cell_width = kPanelWidth + kMargin;
+    const int32_t cell_height = kPanelHeight + kLabelHeight + kMargin;
+    Image image(kMargin + kColumns * cell_width, kLegendHeight + kMargin + kRows * cell_height, Rgb(0, 0, 0));
+    int32_t x = kMargin;
+    image.Text(x, 6, "vimbel contours   mod:", Rgb(230, 230, 230));
+    x += 24 * 6;
+    for (size_t k = 0; k < std::size(kMods); ++k) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(kMods[k]));
+        image.FillRect(x, 6, 10, 7, kModColours[k]);
+        image.Text(x + 14, 6, text, kModColours[k]);
+        x += 64;
+    }
+    for (int contour = 0; contour < kContours; ++contour) {
+        const int32_t left = kMargin + (contour % kColumns) * cell_width;
+        const int32_t top = kLegendHeight + kMargin + (contour / kColumns) * cell_height;
+        DrawPanel(image, library, contour, left, top);
+    }
+    vorla::tools::SavePicture(image, output);
+    return output + ": " + std::to_string(kContours) + " contours at " + std::to_string(std::size(kMods)) +
+           " mod values";
+}
+
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    const std::string output = argc > 1 ? argv[1] : "out/vimbel-contours.png";
-    const std::string path =
-        argc > 2 ? argv[2] : std::string(VORLA_PLUGIN_DIR) + "/vimbel" + VORLA_PLUGIN_SUFFIX;
-    try {
-        const ModuleLibrary library(path);
-        constexpr int kContours = 39;
-        constexpr int32_t kRows = (kContours + kColumns - 1) / kColumns;
-        const int32_t cell_width = kPanelWidth + kMargin;
-        const int32_t cell_height = kPanelHeight + kLabelHeight + kMargin;
-        Image image(kMargin + kColumns * cell_width, kLegendHeight + kMargin + kRows * cell_height, Rgb(0, 0, 0));
-        int32_t x = kMargin;
-        image.Text(x, 6, "vimbel contours   mod:", Rgb(230, 230, 230));
-        x += 24 * 6;
-        for (size_t k = 0; k < std::size(kMods); ++k) {
-            char text[16];
-            std::snprintf(text, sizeof text, "%.2f", static_cast<double>(kMods[k]));
-            image.FillRect(x, 6, 10, 7, kModColours[k]);
-            image.Text(x + 14, 6, text, kModColours[k]);
-            x += 64;
-        }
-        for (int contour = 0; contour < kContours; ++contour) {
-            const int32_t left = kMargin + (contour % kColumns) * cell_width;
-            const int32_t top = kLegendHeight + kMargin + (contour / kColumns) * cell_height;
-            DrawPanel(image, library, contour, left, top);
-        }
-        const std::filesystem::path file(output);
-        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
-        image.SavePng(output);
-        std::printf("%s\n", output.c_str());
-        return 0;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "vimbel_gallery: %s\n", error.what());
-        return 1;
-    }
-}
+int main(int argc, char** argv) { return vorla::tools::PictureToolMain(argc, argv, "vimbel-contours", Draw); }

@@ -9,7 +9,7 @@
 
 struct GifFileType;
 
-namespace vorla::cli {
+namespace vorla::host {
 
 class GifWriter {
 public:
@@ -22,7 +22,7 @@ public:
 
     // Appends a frame (the image must be width x height); colours are reduced to
     // a fixed 252-colour palette.
-    void Add(const host::Image& frame);
+    void Add(const Image& frame);
     // Completes the file and renames it into place.
     void Finish();
     int32_t Frames() const { return m_frames; }
@@ -39,4 +39,4 @@ private:
     int32_t m_frames = 0;
 };
 
-}  // namespace vorla::cli
+}  // namespace vorla::host

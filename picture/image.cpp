@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-
-#include "host_error.h"
+#include <stdexcept>
 
 namespace vorla::host {
 
@@ -117,11 +116,20 @@ void Image::Text(int32_t x, int32_t y, const std::string& text, Colour colour)
     }
 }
 
+Image Image::Scaled(int32_t factor) const
+{
+    if (factor <= 1) return *this;
+    Image scaled(m_width * factor, m_height * factor);
+    for (int32_t y = 0; y < scaled.m_height; ++y)
+        for (int32_t x = 0; x < scaled.m_width; ++x) scaled.SetPixel(x, y, Pixel(x / factor, y / factor));
+    return scaled;
+}
+
 void Image::SavePng(const std::string& path) const
 {
     const std::string temporary = path + ".partial";
     FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) throw HostError("cannot write '" + path + "'");
+    if (file == nullptr) throw std::runtime_error("cannot write '" + path + "'");
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     std::vector<uint8_t> row(static_cast<size_t>(m_width) * 3);
@@ -150,7 +158,7 @@ void Image::SavePng(const std::string& path) const
     ok = closed && ok;
     if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::remove(temporary.c_str());
-        throw HostError("cannot write '" + path + "'");
+        throw std::runtime_error("cannot write '" + path + "'");
     }
 }
 

@@ -2,18 +2,16 @@
 // of drifting voices under a rising pitch, drawn into one PNG so that a person
 // can see at a glance whether the voice sounds as it should.
 //
+//   ruzoduru-spectrum [output.png]     (default: out/ruzoduru-spectrum.png)
+//
 // Each spectrum panel averages Hann-windowed transforms of "out 1" after the
 // voice has settled, on a logarithmic frequency axis from 20 Hz to 22 kHz and
 // 0 to -90 dB (a unit sine is 0 dB). The first panel marks where the partials
 // of the default tone belong: n x 440 Hz at 1/n. The spectrogram runs three
 // seconds of four voices with a pitch rising by an octave.
-//
-// Usage: ruzoduru-spectrum [output.png]     (default: out/ruzoduru-spectrum.png)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <exception>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -23,23 +21,18 @@
 #include "image.h"
 #include "module_instance.h"
 #include "module_library.h"
+#include "picture_tool.h"
 #include "transform.h"
 
 namespace {
 
 using namespace vorla::host;
+using vorla::tools::Pin;
 
 constexpr float kSampleRate = 44100.0f;
 constexpr int32_t kBlock = 512;
 constexpr int32_t kExponent = 13;  // analysis frames of 8192 samples
 constexpr int32_t kSize = 1 << kExponent;
-
-// Pin numbers of the module.
-enum : int32_t {
-    kGate = 0, kPitch = 1, kMScale = 3, kMAmt = 5, kPhAmt = 9, kFScale = 11, kFAmt = 13,
-    kCScale = 15, kCAmt = 17, kPhRate = 18, kCutoff = 19, kResonance = 20, kFilter = 21,
-    kSeries = 26, kVoices = 27, kOut1 = 28,
-};
 
 constexpr int32_t kPanelWidth = 420;
 constexpr int32_t kPanelHeight = 250;
@@ -60,8 +53,7 @@ public:
     Analyser()
     {
         m_transform->Init();
-        for (int32_t n = 0; n < kSize; ++n)
-            m_window[n] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * n / kSize);
+        for (int32_t n = 0; n < kSize; ++n) m_window[n] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * n / kSize);
     }
 
     // Magnitudes (a unit sine reads 1) of bins 0 to kSize / 2 of samples x[0..kSize).
@@ -101,9 +93,9 @@ struct Setting {
 };
 
 // Holds an audio input at one value for the next block.
-void Hold(ModuleInstance& module, int32_t pin, float value)
+void Hold(ModuleInstance& module, const std::string& pin, float value)
 {
-    float* buffer = module.Buffer(pin);
+    float* buffer = module.Buffer(Pin(module, pin));
     std::fill(buffer, buffer + kBlock, value);
 }
 
@@ -117,11 +109,12 @@ std::vector<float> Render(const ModuleLibrary& library, const Setting& setting, 
     ModuleInstance module(library, options);
     setting.prepare(module);
     module.Open();
+    const float* out1 = module.Buffer(Pin(module, "out 1"));
     std::vector<float> out;
     for (int32_t block = 0; block * kBlock < samples; ++block) {
         if (per_block) per_block(module, block);
         module.RunBlock(kBlock);
-        out.insert(out.end(), module.Buffer(kOut1), module.Buffer(kOut1) + kBlock);
+        out.insert(out.end(), out1, out1 + kBlock);
     }
     return out;
 }
@@ -227,26 +220,27 @@ Image Spectrogram(Analyser& analyser, const std::vector<float>& signal, const st
     return panel;
 }
 
-int Run(const std::string& path)
+std::string Draw(const std::string& path)
 {
-    const ModuleLibrary library(RUZODURU_PLUGIN_PATH);
+    const ModuleLibrary library(vorla::tools::LibraryPath("ruzoduru"));
     Analyser analyser;
-    const auto inputs = [](std::initializer_list<std::pair<int32_t, float>> values,
-                           std::initializer_list<std::pair<int32_t, int16_t>> lists = {}) {
+    using Values = std::vector<std::pair<std::string, float>>;
+    using Lists = std::vector<std::pair<std::string, int16_t>>;
+    const auto inputs = [](Values values, Lists lists = {}) {
         return [values, lists](ModuleInstance& module) {
             for (const auto& [pin, value] : values) Hold(module, pin, value);
-            for (const auto& [pin, value] : lists) module.SetList(pin, value);
+            for (const auto& [pin, value] : lists) module.SetList(Pin(module, pin), value);
         };
     };
     const Setting spectra[] = {
         {"default tone: 440 Hz, marks at 1/n", inputs({})},
-        {"series 2: odd partials only", inputs({}, {{kSeries, 2}})},
-        {"m amt 0.4, m scale 0.3: magnitude contour", inputs({{kMAmt, 0.4f}, {kMScale, 0.3f}})},
-        {"f amt 0.03, f scale 0.5: partials moved", inputs({{kFAmt, 0.03f}, {kFScale, 0.5f}})},
-        {"c amt 1, c scale 0.6: gain per bin", inputs({{kCAmt, 1.0f}, {kCScale, 0.6f}})},
-        {"filter 0 low-pass, f 0.6, q 0.8", inputs({{kCutoff, 0.6f}, {kResonance, 0.8f}}, {{kFilter, 0}})},
-        {"filter 4 ladder, f 0.6, q 0.9", inputs({{kCutoff, 0.6f}, {kResonance, 0.9f}}, {{kFilter, 4}})},
-        {"filter 9 high-pass, f 0.7, q 0.3", inputs({{kCutoff, 0.7f}, {kResonance, 0.3f}}, {{kFilter, 9}})},
+        {"series 2: odd partials only", inputs({}, {{"series", 2}})},
+        {"m amt 0.4, m scale 0.3: magnitude contour", inputs({{"m amt", 0.4f}, {"m scale", 0.3f}})},
+        {"f amt 0.03, f scale 0.5: partials moved", inputs({{"f amt", 0.03f}, {"f scale", 0.5f}})},
+        {"c amt 1, c scale 0.6: gain per bin", inputs({{"c amt", 1.0f}, {"c scale", 0.6f}})},
+        {"filter 0 low-pass, f 0.6, q 0.8", inputs({{"f", 0.6f}, {"q", 0.8f}}, {{"filter", 0}})},
+        {"filter 4 ladder, f 0.6, q 0.9", inputs({{"f", 0.6f}, {"q", 0.9f}}, {{"filter", 4}})},
+        {"filter 9 high-pass, f 0.7, q 0.3", inputs({{"f", 0.7f}, {"q", 0.3f}}, {{"filter", 9}})},
     };
 
     constexpr int32_t kColumns = 3;
@@ -260,29 +254,18 @@ int Run(const std::string& path)
     }
 
     const Setting drifting{"4 voices drifting, pitch 0.45 to 0.55",
-                           inputs({{kGate, 1.0f}, {kPhAmt, 0.005f}, {kPhRate, 0.3f}}, {{kVoices, 4}})};
+                           inputs({{"gate", 1.0f}, {"ph amt", 0.005f}, {"ph rate", 0.3f}}, {{"voices", 4}})};
     constexpr int32_t samples = static_cast<int32_t>(3 * kSampleRate);
     const auto signal = Render(library, drifting, samples, [](ModuleInstance& module, int32_t block) {
-        Hold(module, kPitch, 0.45f + 0.1f * static_cast<float>(block * kBlock) / static_cast<float>(samples));
+        Hold(module, "pitch", 0.45f + 0.1f * static_cast<float>(block * kBlock) / static_cast<float>(samples));
     });
     picture.Blit(Spectrogram(analyser, signal, drifting.title), (index % kColumns) * kPanelWidth,
                  (index / kColumns) * kPanelHeight);
 
-    const std::filesystem::path file(path);
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
-    picture.SavePng(path);
-    std::printf("%s: %d spectra and a spectrogram\n", path.c_str(), index);
-    return 0;
+    vorla::tools::SavePicture(picture, path);
+    return path + ": " + std::to_string(index) + " spectra and a spectrogram";
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    try {
-        return Run(argc > 1 ? argv[1] : "out/ruzoduru-spectrum.png");
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "ruzoduru-spectrum: %s\n", error.what());
-        return 1;
-    }
-}
+int main(int argc, char** argv) { return vorla::tools::PictureToolMain(argc, argv, "ruzoduru-spectrum", Draw); }

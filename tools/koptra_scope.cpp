@@ -1,18 +1,17 @@
-// koptra-scope-picture: a short run of the koptra scope, drawn by the substitute
-// host and saved as a PNG a person can look at.
+// koptra-scope: a short run of the koptra scope, drawn by the substitute host
+// and saved as a PNG a person can look at.
+//
+//   koptra-scope [output.png]     (default: out/koptra-scope.png)
 //
 // Two sines feed "Signal A" and "Signal B" block by block: B makes one cycle per
 // 102-sample window and A two, slightly detuned, so that the Lissajous figure (a
-// figure eight) turns slowly from window to window and the trail shows it. The module object sends
-// its windows to the panel through the host, and after every repaint request the
-// host paints the panel on a 100 by 100 canvas, erasing it first as a window
-// system does. The last paint, enlarged four times, is the picture.
-//
-// Usage: koptra-scope-picture [output.png]     (default: out/koptra-scope.png)
+// figure eight) turns slowly from window to window and the trail shows it. The
+// module object sends its windows to the panel through the host, and after
+// every repaint request the host paints the panel on a 100 by 100 canvas,
+// erasing it first as a window system does. The last paint, enlarged four
+// times, is the picture. The tool provides the pixel call the panel imports
+// from its host process.
 #include <cmath>
-#include <cstdio>
-#include <exception>
-#include <filesystem>
 #include <numbers>
 #include <string>
 
@@ -20,10 +19,12 @@
 #include "module_instance.h"
 #include "module_library.h"
 #include "panel_instance.h"
+#include "picture_tool.h"
 
 namespace {
 
 using namespace vorla::host;
+using vorla::tools::Pin;
 
 constexpr float kSampleRate = 44100.0f;
 constexpr int32_t kBlockSize = 510;  // five windows' length: every window starts in phase
@@ -39,8 +40,8 @@ constexpr int32_t kCaptionHeight = 14;
 
 void FillBlock(ModuleInstance& module, int32_t block)
 {
-    float* a = module.Buffer(0);
-    float* b = module.Buffer(1);
+    float* a = module.Buffer(Pin(module, "Signal A"));
+    float* b = module.Buffer(Pin(module, "Signal B"));
     for (int32_t i = 0; i < kBlockSize; ++i) {
         const double t = static_cast<double>(block * kBlockSize + i) / kSampleRate;
         a[i] = static_cast<float>(kAmplitude * std::sin(2.0 * std::numbers::pi * kFrequencyA * t));
@@ -48,26 +49,25 @@ void FillBlock(ModuleInstance& module, int32_t block)
     }
 }
 
+// The picture enlarged kZoom times over a caption.
 Image Enlarge(const Image& picture, const std::string& caption)
 {
     Image out(picture.Width() * kZoom, picture.Height() * kZoom + kCaptionHeight, Rgb(0, 0, 0));
-    for (int32_t y = 0; y < picture.Height(); ++y)
-        for (int32_t x = 0; x < picture.Width(); ++x)
-            out.FillRect(x * kZoom, y * kZoom, kZoom, kZoom, picture.Pixel(x, y));
+    out.Blit(picture.Scaled(kZoom), 0, 0);
     out.FillRect(0, picture.Height() * kZoom, out.Width(), kCaptionHeight, Rgb(32, 32, 32));
     out.Text(4, picture.Height() * kZoom + 4, caption, Rgb(200, 200, 200));
     return out;
 }
 
-int Run(const std::string& path)
+std::string Draw(const std::string& path)
 {
-    ModuleLibrary library(KOPTRA_PLUGIN_PATH);
+    ModuleLibrary library(vorla::tools::LibraryPath("koptra"));
     InstanceOptions options;
     options.sample_rate = kSampleRate;
     options.block_size = kBlockSize;
     ModuleInstance module(library, options);
-    module.SetConnected(0, true);
-    module.SetConnected(1, true);
+    module.SetConnected(Pin(module, "Signal A"), true);
+    module.SetConnected(Pin(module, "Signal B"), true);
     module.Open();
 
     PanelInstance panel(library);
@@ -86,22 +86,12 @@ int Run(const std::string& path)
         ++paints;
     }
 
-    const std::filesystem::path file(path);
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
-    Enlarge(canvas.Picture(), "A 2:1 B, drifting, " + std::to_string(paints) + " paints")
-        .SavePng(path);
-    std::printf("%s: %d paints of %dx%d, enlarged %d times\n", path.c_str(), paints, width, height, kZoom);
-    return 0;
+    vorla::tools::SavePicture(Enlarge(canvas.Picture(), "A 2:1 B, drifting, " + std::to_string(paints) + " paints"),
+                              path);
+    return path + ": " + std::to_string(paints) + " paints of " + std::to_string(width) + "x" + std::to_string(height) +
+           ", enlarged " + std::to_string(kZoom) + " times";
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    try {
-        return Run(argc > 1 ? argv[1] : "out/koptra-scope.png");
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "koptra-scope-picture: %s\n", error.what());
-        return 1;
-    }
-}
+int main(int argc, char** argv) { return vorla::tools::PictureToolMain(argc, argv, "koptra-scope", Draw); }

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace vorla::cli {
+namespace vorla::host {
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr int kRed = 6, kGreen = 7, kBlue = 6;
 
 int Level(uint32_t component, int levels) { return static_cast<int>((component * (levels - 1) + 127) / 255); }
 
-GifByteType PaletteIndex(host::Colour colour)
+GifByteType PaletteIndex(Colour colour)
 {
     const int r = Level(colour & 0xFF, kRed), g = Level((colour >> 8) & 0xFF, kGreen),
               b = Level((colour >> 16) & 0xFF, kBlue);
@@ -70,7 +70,7 @@ void GifWriter::Abandon()
     std::remove(m_temporary.c_str());
 }
 
-void GifWriter::Add(const host::Image& frame)
+void GifWriter::Add(const Image& frame)
 {
     if (m_gif == nullptr) throw std::runtime_error("'" + m_path + "' is already finished");
     GraphicsControlBlock control{};
@@ -105,4 +105,4 @@ void GifWriter::Finish()
     }
 }
 
-}  // namespace vorla::cli
+}  // namespace vorla::host

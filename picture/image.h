@@ -1,20 +1,14 @@
-// An RGB picture in memory that can be saved as a PNG: the canvas behind the
-// host's device contexts, and the surface of every plot the tools draw.
+// An RGB picture in memory that can be saved as a PNG: the picture behind the
+// host's canvas, and the surface of every plot and picture the tools draw.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "colour.h"
+
 namespace vorla::host {
-
-// A colour as 0x00BBGGRR, the form device-context pixel calls use.
-using Colour = uint32_t;
-
-constexpr Colour Rgb(uint8_t red, uint8_t green, uint8_t blue)
-{
-    return static_cast<Colour>(red) | (static_cast<Colour>(green) << 8) | (static_cast<Colour>(blue) << 16);
-}
 
 class Image {
 public:
@@ -35,9 +29,13 @@ public:
     void Blit(const Image& source, int32_t x, int32_t y);
     // Draws text with a small built-in 5x7 font (ASCII 32 to 126), one pixel per dot.
     void Text(int32_t x, int32_t y, const std::string& text, Colour colour);
+    // The picture enlarged `factor` times, each pixel a factor x factor square
+    // (a copy for a factor of 1 or less).
+    Image Scaled(int32_t factor) const;
 
-    // Writes the picture as an 8-bit RGB PNG; throws HostError on failure. The
-    // file appears complete or not at all (written beside it, then renamed).
+    // Writes the picture as an 8-bit RGB PNG; throws std::runtime_error naming
+    // the file on failure. The file appears complete or not at all (written
+    // beside it, then renamed).
     void SavePng(const std::string& path) const;
 
 private:
