@@ -4,7 +4,11 @@
 set -euo pipefail
 
 native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev libsndfile1-dev lv2-dev
-        nlohmann-json3-dev libcli11-dev libgif-dev)
+        nlohmann-json3-dev libcli11-dev libgif-dev
+        # LV2 hosts and tools for the bundle's tests: lilv (library and command-line
+        # tools), jalv, a JACK server with its example clients, libsndfile's tools,
+        # a virtual X server.
+        liblilv-dev lilv-utils jalv jackd2 sndfile-programs xvfb)
 # The cross compiler, GoogleTest's sources (built for the target), and wine with
 # its 32-bit loader to run the Windows test programs (needs the i386 architecture,
 # added below when missing).
