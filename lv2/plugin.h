@@ -48,6 +48,9 @@ public:
 
     const PluginLayout& Layout() const { return m_layout; }
     int32_t BlockSize() const { return m_block_size; }
+    // The module object of the last activation (null before the first), for
+    // looking at what the module was given and whether it sleeps.
+    const host::ModuleInstance* Module() const { return m_instance.get(); }
 
     void ConnectPort(uint32_t port, void* data);
     // A new module object, opened: a fresh start, whatever ran before.
