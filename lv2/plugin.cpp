@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
@@ -184,54 +183,32 @@ void Plugin::UpdateSettings()
 void Plugin::DeliverPanelMessages()
 {
     if (m_panel_in_port < 0 || m_panel_message == 0) return;
-    const auto* sequence = static_cast<const LV2_Atom_Sequence*>(m_connections[static_cast<size_t>(m_panel_in_port)]);
-    if (sequence == nullptr) return;
-    const auto* end = reinterpret_cast<const uint8_t*>(&sequence->body) + sequence->atom.size;
-    LV2_ATOM_SEQUENCE_FOREACH(sequence, event)
-    {
-        const auto* body = reinterpret_cast<const uint8_t*>(LV2_ATOM_BODY_CONST(&event->body));
-        if (body + event->body.size > end) break;  // an event running past its sequence
-        if (event->body.type != m_panel_message || event->body.size < sizeof(VorlaLv2PanelMessageHead)) continue;
+    SequenceReader reader(m_connections[static_cast<size_t>(m_panel_in_port)]);
+    for (SequenceEvent event; reader.Next(event);) {
+        if (event.type != m_panel_message || event.size < sizeof(VorlaLv2PanelMessageHead)) continue;
         VorlaLv2PanelMessageHead head;
-        std::memcpy(&head, body, sizeof head);
-        const auto length = static_cast<int32_t>(event->body.size - sizeof head);
-        m_instance->PostPanelMessage(static_cast<int32_t>(head.tag), length > 0 ? body + sizeof head : nullptr, length);
+        std::memcpy(&head, event.body, sizeof head);
+        const auto length = static_cast<int32_t>(event.size - sizeof head);
+        m_instance->PostPanelMessage(static_cast<int32_t>(head.tag), length > 0 ? event.body + sizeof head : nullptr,
+                                     length);
     }
 }
 
 void Plugin::StartPanelOutput()
 {
-    m_panel_out = nullptr;
+    m_panel_out = {};
     if (m_panel_out_port < 0 || m_atom_sequence == 0) return;
-    auto* sequence = static_cast<LV2_Atom_Sequence*>(m_connections[static_cast<size_t>(m_panel_out_port)]);
-    if (sequence == nullptr || sequence->atom.size < sizeof(LV2_Atom_Sequence_Body)) return;
-    m_panel_out_capacity = sequence->atom.size;
-    sequence->atom.type = m_atom_sequence;
-    sequence->atom.size = sizeof(LV2_Atom_Sequence_Body);
-    sequence->body.unit = 0;
-    sequence->body.pad = 0;
-    m_panel_out = sequence;
+    m_panel_out = SequenceWriter(m_connections[static_cast<size_t>(m_panel_out_port)], m_atom_sequence);
 }
 
 void Plugin::OnPanelMessage(int32_t tag, const void* data, int32_t length)
 {
     // A message that does not fit the host's buffer is lost, as on a full line.
-    if (m_panel_out == nullptr || length < 0 || (data == nullptr && length > 0)) return;
-    const uint32_t body_size = static_cast<uint32_t>(sizeof(VorlaLv2PanelMessageHead)) + static_cast<uint32_t>(length);
-    const uint32_t padded = lv2_atom_pad_size(static_cast<uint32_t>(sizeof(LV2_Atom_Event)) + body_size);
-    if (static_cast<uint64_t>(m_panel_out->atom.size) + padded > m_panel_out_capacity) return;
-    // The end of the sequence so far: the body starts right after the atom header.
-    uint8_t* at = reinterpret_cast<uint8_t*>(m_panel_out) + sizeof(LV2_Atom) + lv2_atom_pad_size(m_panel_out->atom.size);
-    LV2_Atom_Event* event = reinterpret_cast<LV2_Atom_Event*>(at);
+    if (length < 0 || (data == nullptr && length > 0)) return;
     const int64_t frame = m_instance->Clock() - m_run_clock;
-    event->time.frames = std::clamp<int64_t>(frame, 0, std::max<int64_t>(0, static_cast<int64_t>(m_run_frames) - 1));
-    event->body.size = body_size;
-    event->body.type = m_panel_message;
-    VorlaLv2PanelMessageHead head{static_cast<uint32_t>(tag)};
-    uint8_t* body = at + sizeof(LV2_Atom_Event);
-    std::memcpy(body, &head, sizeof head);
-    if (length > 0) std::memcpy(body + sizeof head, data, static_cast<size_t>(length));
-    m_panel_out->atom.size += padded;
+    const VorlaLv2PanelMessageHead head{static_cast<uint32_t>(tag)};
+    m_panel_out.Append(std::clamp<int64_t>(frame, 0, std::max<int64_t>(0, static_cast<int64_t>(m_run_frames) - 1)),
+                       m_panel_message, &head, sizeof head, data, static_cast<uint32_t>(length));
 }
 
 void Plugin::CurrentNoteSegment(int32_t start)
@@ -257,23 +234,15 @@ void Plugin::CollectNotes(int64_t piece_start, int32_t count)
     m_segment_count = 0;
     if (m_midi_port < 0) return;
     CurrentNoteSegment(0);
-    const auto* sequence = static_cast<const LV2_Atom_Sequence*>(m_connections[static_cast<size_t>(m_midi_port)]);
-    if (sequence == nullptr || m_next_note == nullptr) return;
-    const auto* end = reinterpret_cast<const uint8_t*>(&sequence->body) + sequence->atom.size;
-    while (m_next_note != nullptr) {
-        const int64_t frame = std::max<int64_t>(m_next_note->time.frames, m_note_frame);
+    while (m_has_note) {
+        const int64_t frame = std::max<int64_t>(m_note.frames, m_note_frame);
         if (frame >= piece_start + count) return;
         m_note_frame = frame;
         bool retrigger = false;
         // Every event of this frame, then one segment for what they left.
-        while (m_next_note != nullptr && std::max<int64_t>(m_next_note->time.frames, m_note_frame) == frame) {
-            const auto* body = reinterpret_cast<const uint8_t*>(LV2_ATOM_BODY_CONST(&m_next_note->body));
-            if (m_next_note->body.type == m_midi_event) retrigger = m_notes.Apply(body, m_next_note->body.size) || retrigger;
-            m_next_note = lv2_atom_sequence_next(m_next_note);
-            if (lv2_atom_sequence_is_end(&sequence->body, sequence->atom.size, m_next_note) ||
-                reinterpret_cast<const uint8_t*>(m_next_note) + sizeof(LV2_Atom_Event) > end ||
-                reinterpret_cast<const uint8_t*>(LV2_ATOM_BODY_CONST(&m_next_note->body)) + m_next_note->body.size > end)
-                m_next_note = nullptr;
+        while (m_has_note && std::max<int64_t>(m_note.frames, m_note_frame) == frame) {
+            if (m_note.type == m_midi_event) retrigger = m_notes.Apply(m_note.body, m_note.size) || retrigger;
+            m_has_note = m_note_reader.Next(m_note);
         }
         const auto local = static_cast<int32_t>(frame - piece_start);
         CurrentNoteSegment(local);
@@ -321,18 +290,10 @@ void Plugin::Run(uint32_t frames)
     if (frames == 0) return;
     UpdateSettings();
 
-    m_next_note = nullptr;
     m_note_frame = 0;
-    if (m_midi_port >= 0 && m_midi_event != 0) {
-        const auto* sequence = static_cast<const LV2_Atom_Sequence*>(m_connections[static_cast<size_t>(m_midi_port)]);
-        if (sequence != nullptr && sequence->atom.size > sizeof(LV2_Atom_Sequence_Body)) {
-            const LV2_Atom_Event* first = lv2_atom_sequence_begin(&sequence->body);
-            const auto* end = reinterpret_cast<const uint8_t*>(&sequence->body) + sequence->atom.size;
-            if (reinterpret_cast<const uint8_t*>(first) + sizeof(LV2_Atom_Event) <= end &&
-                reinterpret_cast<const uint8_t*>(LV2_ATOM_BODY_CONST(&first->body)) + first->body.size <= end)
-                m_next_note = first;
-        }
-    }
+    m_note_reader = SequenceReader(m_midi_port >= 0 && m_midi_event != 0 ? m_connections[static_cast<size_t>(m_midi_port)]
+                                                                         : nullptr);
+    m_has_note = m_note_reader.Next(m_note);
 
     for (uint32_t position = 0; position < frames;) {
         const auto count = static_cast<int32_t>(std::min<uint32_t>(frames - position, static_cast<uint32_t>(m_block_size)));

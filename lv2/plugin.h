@@ -24,6 +24,7 @@
 #include <lv2/core/lv2.h>
 #include <lv2/urid/urid.h>
 
+#include "atom_sequence.h"
 #include "input_status.h"
 #include "module_instance.h"
 #include "module_library.h"
@@ -126,14 +127,15 @@ private:
     NoteState m_notes;
     std::array<NoteSegment, kMaxSegments> m_segments{};
     size_t m_segment_count = 0;
-    const LV2_Atom_Event* m_next_note = nullptr;  // next unread MIDI event, or null
-    int64_t m_note_frame = 0;                     // frame of the last event read (events never go back)
+    SequenceReader m_note_reader{nullptr};  // the run's MIDI sequence
+    SequenceEvent m_note;                   // the next unread MIDI event (with m_has_note)
+    bool m_has_note = false;
+    int64_t m_note_frame = 0;               // frame of the last event read (events never go back)
 
     // The run in progress: its first clock, and the panel output sequence.
     int64_t m_run_clock = 0;
     uint32_t m_run_frames = 0;
-    LV2_Atom_Sequence* m_panel_out = nullptr;
-    uint32_t m_panel_out_capacity = 0;  // bytes of body the host made room for
+    SequenceWriter m_panel_out;  // the panel output sequence of the run
     bool m_active = false;
 };
 

@@ -183,7 +183,7 @@ void LilvHost::WriteSequence(Port& port, const std::vector<std::pair<int64_t, st
         event->time.frames = frame;
         event->body.size = static_cast<uint32_t>(bytes.size());
         event->body.type = type;
-        std::memcpy(at + sizeof(LV2_Atom_Event), bytes.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(at + sizeof(LV2_Atom_Event), bytes.data(), bytes.size());
         sequence->atom.size += lv2_atom_pad_size(size);
     }
 }

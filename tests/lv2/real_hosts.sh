@@ -13,6 +13,9 @@
 #             instruments: no crash, no error output.
 # Usage: real_hosts.sh VORLA PLUGIN_DIR LV2_DIR PATCH_DIR WORK_DIR
 # (LV2_DIR holds the bundle vorla.lv2/). Installs nothing: scripts/install-deps.sh does.
+# A sanitized build names its sanitizer runtime in VORLA_LV2_HOST_PRELOAD: the
+# hosts that load the plug-in then run with it preloaded (their own leaks are
+# not looked for).
 set -u
 vorla=$1 plugins=$2 patches=$4 work=$5
 lv2_dir=$(cd "$3" && pwd) || exit 1
@@ -25,6 +28,11 @@ for tool in lv2ls lv2info lv2apply lv2bench sndfile-cmp jalv jackd jack_wait jac
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps.sh native)"; exit 1; }
 done
 rm -rf "$work" && mkdir -p "$work"
+# How the hosts that load the plug-in are started.
+host=()
+if [ -n "${VORLA_LV2_HOST_PRELOAD:-}" ]; then
+  host=(env LD_PRELOAD="$VORLA_LV2_HOST_PRELOAD" ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0")
+fi
 
 echo "== lv2ls"
 listed=$(timeout 60 lv2ls 2>"$work/lv2ls.err")
@@ -59,7 +67,7 @@ for entry in "${applies[@]}"; do
   if ! timeout 120 "$vorla" render "$patches/$m.json" --plugins "$plugins" --out-dir "$dir" >/dev/null; then
     fail "vorla render $m.json failed"; continue
   fi
-  if ! timeout 120 lv2apply -i "$dir/in.wav" -o "$dir/lv2.wav" "${controls[@]}" "urn:vorla:lv2:$m" 2>"$dir/lv2apply.err"; then
+  if ! "${host[@]}" timeout 120 lv2apply -i "$dir/in.wav" -o "$dir/lv2.wav" "${controls[@]}" "urn:vorla:lv2:$m" 2>"$dir/lv2apply.err"; then
     fail "lv2apply $m failed: $(cat "$dir/lv2apply.err")"; continue
   fi
   [ -s "$dir/lv2apply.err" ] && fail "lv2apply $m wrote to stderr: $(cat "$dir/lv2apply.err")"
@@ -68,13 +76,16 @@ done
 
 echo "== lv2bench"
 for m in "${modules[@]}"; do
-  out=$(timeout 120 lv2bench -n 65536 -b 512 "urn:vorla:lv2:$m" 2>"$work/bench-$m.err") || fail "lv2bench $m failed"
+  out=$("${host[@]}" timeout 120 lv2bench -n 65536 -b 512 "urn:vorla:lv2:$m" 2>"$work/bench-$m.err") || fail "lv2bench $m failed"
   grep -q "urn:vorla:lv2:$m" <<<"$out" || fail "lv2bench did not run $m: $out"
   [ -s "$work/bench-$m.err" ] && fail "lv2bench $m wrote to stderr: $(cat "$work/bench-$m.err")"
 done
 
 echo "== jalv on a JACK dummy server"
-export JACK_DEFAULT_SERVER="vorla-lv2-test-$$-$RANDOM"
+# A server name of this work folder's own: JACK keeps a few servers' entries
+# system-wide, and one left by a run that was killed is taken back by the next
+# server of the same name.
+export JACK_DEFAULT_SERVER="vorla-lv2-test-$(printf '%s' "$work" | cksum | cut -d' ' -f1)"
 export JACK_NO_AUDIO_RESERVATION=1
 export JACK_NO_START_SERVER=1  # no client starts a server of its own
 pids=()
@@ -96,25 +107,21 @@ if ! timeout -k 2 20 jack_wait -w -t 15 >/dev/null 2>&1; then
   fail "the JACK dummy server did not start: $(tr -cd '[:print:]\n' <"$work/jackd.log" | tail -5)"
   echo "$failures check(s) failed"; exit 1
 fi
-# Each plug-in under its own client name; jalv runs until its input ends.
-jalv_pids=()
-for m in "${modules[@]}"; do
-  (sleep 5 | timeout -k 5 30 jalv -x -n "test_$m" "urn:vorla:lv2:$m" >"$work/jalv-$m.out" 2>"$work/jalv-$m.err"
-   echo $? >"$work/jalv-$m.status") &
-  jalv_pids+=($!)
-done
-for m in "${modules[@]}"; do
-  for _ in $(seq 50); do timeout 5 jack_lsp 2>/dev/null | grep -q "^test_$m:" && break; sleep 0.1; done
-done
-# Two notes a second, one of them held over the next, on every instrument.
+# Two notes a second, one of them held over the next.
 jack_midiseq notes 22050 0 60 15000 11025 67 15000 >"$work/midiseq.log" 2>&1 </dev/null &
 pids+=($!)
 for _ in $(seq 50); do timeout 5 jack_lsp 2>/dev/null | grep -q "^notes:out" && break; sleep 0.1; done
-for m in "${instruments[@]}"; do
-  timeout 10 jack_connect notes:out "test_$m:midi_in" || fail "cannot connect MIDI notes to $m"
-done
-wait "${jalv_pids[@]}" 2>/dev/null
+# One plug-in after the other, each under its own client name, for as long as
+# jalv's input stays open; the instruments get the notes.
 for m in "${modules[@]}"; do
+  (sleep 4 | "${host[@]}" timeout -k 5 40 jalv -x -n "test_$m" "urn:vorla:lv2:$m" >"$work/jalv-$m.out" 2>"$work/jalv-$m.err"
+   echo $? >"$work/jalv-$m.status") &
+  jalv_pid=$!
+  for _ in $(seq 100); do timeout 5 jack_lsp 2>/dev/null | grep -q "^test_$m:" && break; sleep 0.1; done
+  if [[ " ${instruments[*]} " == *" $m "* ]]; then
+    timeout 10 jack_connect notes:out "test_$m:midi_in" || fail "cannot connect MIDI notes to $m"
+  fi
+  wait "$jalv_pid" 2>/dev/null
   status=$(cat "$work/jalv-$m.status" 2>/dev/null || echo none)
   [ "$status" = 0 ] || fail "jalv $m ended with status $status: $(cat "$work/jalv-$m.err")"
   grep -q "^JACK Name: *test_$m\$" "$work/jalv-$m.out" || fail "jalv did not run $m as a JACK client"
