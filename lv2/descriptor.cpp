@@ -69,7 +69,7 @@ struct Descriptors {
 
 }  // namespace
 
-extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)
 {
     static const Descriptors all;
     return index < all.descriptors.size() ? &all.descriptors[index] : nullptr;
