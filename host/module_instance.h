@@ -149,6 +149,13 @@ public:
 
     // Called when the module reports an output status (pin, status, clock).
     std::function<void(int32_t, int32_t, int64_t)> on_output_status;
+    // Called for a message to the panel (tag, bytes, length; the bytes are valid
+    // during the call only) when no panel is attached.
+    std::function<void(int32_t, const void*, int32_t)> on_panel_message;
+
+    // Room for `count` pending events, so that scheduling up to that many
+    // allocates nothing (a real-time host reserves once, before it runs).
+    void ReserveEvents(size_t count) { m_events.reserve(count); }
 
     // The panel that receives HOST_TO_PANEL messages, and whose messages come back.
     void AttachPanel(PanelInstance* panel) { m_panel = panel; }

@@ -3,10 +3,14 @@
 # Usage: scripts/install-deps.sh [native|win32|fuzz|bench|all]...   (default: all)
 set -euo pipefail
 
-# pandoc converts the modules' page for the Windows package; lilv-utils (lv2ls,
-# lv2info) checks the unpacked LV2 archive.
-native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev libsndfile1-dev
-        nlohmann-json3-dev libcli11-dev libgif-dev pandoc lilv-utils)
+native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev libsndfile1-dev lv2-dev
+        nlohmann-json3-dev libcli11-dev libgif-dev
+        # pandoc converts the modules' page for the Windows package.
+        pandoc
+        # LV2 hosts and tools for the bundle's tests: lilv (library and command-line
+        # tools), jalv, a JACK server with its example clients, libsndfile's tools,
+        # a virtual X server.
+        liblilv-dev lilv-utils jalv jackd2 sndfile-programs xvfb)
 # The cross compiler, GoogleTest's sources (built for the target), wine with
 # its 32-bit loader to run the Windows test programs (needs the i386 architecture,
 # added below when missing), and zip and unzip for the Windows package.

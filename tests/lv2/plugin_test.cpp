@@ -1,0 +1,248 @@
+// Inside a running plug-in: the samples its module is given and whether the
+// module sleeps, which an LV2 host cannot see. The input statuses derived from
+// the data, and MIDI notes on the gate, pitch and amp inputs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <lv2/atom/util.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/midi/midi.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+
+#include "input_status.h"
+#include "plugin.h"
+
+namespace {
+
+using vorla::lv2::InputStatus;
+using vorla::lv2::Plugin;
+using vorla::lv2::PortKind;
+
+// A small LV2 host around one Plugin: buffers for every port, MIDI events for
+// the next run.
+class PluginRig {
+public:
+    explicit PluginRig(const std::string& module)
+    {
+        m_map = {this, [](LV2_URID_Map_Handle handle, const char* uri) {
+                     auto& uris = static_cast<PluginRig*>(handle)->m_uris;
+                     const auto found = uris.find(uri);
+                     if (found != uris.end()) return found->second;
+                     const auto id = static_cast<LV2_URID>(uris.size() + 1);
+                     uris[uri] = id;
+                     return id;
+                 }};
+        // The host's usual run is 256 frames: the envelopes sleep only after a
+        // whole call of the block size they were opened for.
+        const int32_t block = 256;
+        const LV2_Options_Option options[] = {
+            {LV2_OPTIONS_INSTANCE, 0, m_map.map(this, LV2_BUF_SIZE__nominalBlockLength), sizeof block,
+             m_map.map(this, LV2_ATOM__Int), &block},
+            {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+        const LV2_Feature map{LV2_URID__map, &m_map};
+        const LV2_Feature options_feature{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
+        const LV2_Feature* features[] = {&map, &options_feature, nullptr};
+        plugin = std::make_unique<Plugin>(module, 44100.0, VORLA_LV2_BUNDLE_DIR, features);
+        const auto& ports = plugin->Layout().ports;
+        m_buffers.resize(ports.size());
+        for (size_t i = 0; i < ports.size(); ++i) {
+            m_buffers[i].assign(kFrames + 1024, 0.0f);
+            if (ports[i].kind == PortKind::kKnob || ports[i].kind == PortKind::kList) m_buffers[i][0] = ports[i].default_value;
+            plugin->ConnectPort(static_cast<uint32_t>(i), m_buffers[i].data());
+        }
+        plugin->Activate();
+    }
+
+    float* Port(const std::string& symbol)
+    {
+        const auto& ports = plugin->Layout().ports;
+        for (size_t i = 0; i < ports.size(); ++i)
+            if (ports[i].symbol == symbol) return m_buffers[i].data();
+        ADD_FAILURE() << "no port " << symbol;
+        return m_buffers[0].data();
+    }
+    // What the module read on a pin in the last piece.
+    const float* Read(const std::string& pin) const
+    {
+        const auto* module = plugin->Module();
+        return module->Buffer(module->FindPin(pin));
+    }
+    bool Asleep() const { return plugin->Module()->Asleep(); }
+
+    void Note(int64_t frame, std::vector<uint8_t> bytes) { m_notes.emplace_back(frame, std::move(bytes)); }
+
+    void Run(uint32_t frames)
+    {
+        auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(Port("midi_in"));
+        sequence->atom.type = m_map.map(this, LV2_ATOM__Sequence);
+        sequence->atom.size = sizeof(LV2_Atom_Sequence_Body);
+        sequence->body = {0, 0};
+        for (const auto& [frame, bytes] : m_notes) {
+            auto* at = reinterpret_cast<uint8_t*>(sequence) + sizeof(LV2_Atom) + lv2_atom_pad_size(sequence->atom.size);
+            auto* event = reinterpret_cast<LV2_Atom_Event*>(at);
+            event->time.frames = frame;
+            event->body = {static_cast<uint32_t>(bytes.size()), m_map.map(this, LV2_MIDI__MidiEvent)};
+            std::copy(bytes.begin(), bytes.end(), at + sizeof(LV2_Atom_Event));
+            sequence->atom.size += lv2_atom_pad_size(static_cast<uint32_t>(sizeof(LV2_Atom_Event) + bytes.size()));
+        }
+        m_notes.clear();
+        plugin->Run(frames);
+    }
+
+    static constexpr uint32_t kFrames = 4096;
+    std::unique_ptr<Plugin> plugin;
+
+private:
+    std::map<std::string, LV2_URID> m_uris;
+    LV2_URID_Map m_map{};
+    std::vector<std::vector<float>> m_buffers;
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> m_notes;
+};
+
+// An idle envelope sleeps; a gate edge in the signal wakes it at that sample; a
+// moving input keeps it awake until it has rested.
+TEST(Lv2Sleep, IdleEnvelopeSleepsAndWakesOnTheData)
+{
+    PluginRig rig("ovenda");
+    ASSERT_EQ(rig.plugin->BlockSize(), 256) << "the host's nominal block";
+    for (int i = 0; i < 16; ++i) rig.Run(256);
+    EXPECT_TRUE(rig.Asleep()) << "idle with still inputs";
+
+    float* gate = rig.Port("gate_signal");
+    for (int i = 0; i < 256; ++i) gate[i] = i < 100 ? 0.0f : 1.0f;
+    rig.Run(256);
+    EXPECT_FALSE(rig.Asleep()) << "woken by the gate";
+    EXPECT_EQ(rig.Port("out")[99], 0.0f);
+    EXPECT_GT(rig.Port("out")[255], 0.0f);
+
+    // Released: the envelope comes to rest and sleeps again.
+    for (int i = 0; i < 256; ++i) gate[i] = 0.0f;
+    for (int i = 0; i < 400; ++i) rig.Run(256);
+    EXPECT_TRUE(rig.Asleep()) << "at rest after the release";
+
+    // A moving attack time keeps it awake; once the signal rests, it sleeps.
+    float* attack = rig.Port("a_signal");
+    for (int block = 0; block < 20; ++block) {
+        for (int i = 0; i < 256; ++i) attack[i] = 0.3f + 0.1f * std::sin(0.01f * static_cast<float>(block * 256 + i));
+        rig.Run(256);
+        EXPECT_FALSE(rig.Asleep()) << "with a streaming input, block " << block;
+    }
+    for (int i = 0; i < 256; ++i) attack[i] = 0.5f;
+    for (int i = 0; i < 16; ++i) rig.Run(256);
+    EXPECT_TRUE(rig.Asleep()) << "after the input came to rest";
+}
+
+// MIDI notes on the module's inputs: the gate at the notes' frames, the last
+// note's pitch (0.5 + (note - 69) / 120 on top of the pitch knob's 0.5 at its
+// default... so note 69 reads 0.5), a retrigger dip, velocity on amp.
+TEST(Lv2Midi, LastNoteRuleOnGateAndPitch)
+{
+    PluginRig rig("ruzoduru");
+    rig.Note(10, {0x90, 81, 100});  // first key
+    rig.Note(50, {0x91, 60, 100});  // second key, another channel: retrigger, pitch 60
+    rig.Note(80, {0x80, 60, 0});    // second key up: back to 81, no retrigger
+    rig.Note(90, {0x90, 81, 0});    // note on with velocity 0: first key up
+    rig.Run(128);
+    const float* gate = rig.Read("gate");
+    const float* pitch = rig.Read("pitch");
+    const float p81 = 0.5f + 12.0f / 120.0f;
+    const float p60 = 0.5f + -9.0f / 120.0f;
+    struct Expect {
+        int from, to;
+        float gate, pitch;
+    };
+    const Expect spans[] = {{0, 10, 0.0f, 0.5f}, {10, 50, 1.0f, p81}, {50, 51, 0.0f, p60},
+                            {51, 80, 1.0f, p60}, {80, 90, 1.0f, p81}, {90, 128, 0.0f, p81}};
+    for (const Expect& span : spans)
+        for (int i = span.from; i < span.to; ++i) {
+            ASSERT_EQ(gate[i], span.gate) << "gate at " << i;
+            ASSERT_FLOAT_EQ(pitch[i], span.pitch) << "pitch at " << i;
+        }
+}
+
+TEST(Lv2Midi, VelocityScalesAmpAndGarbageChangesNothing)
+{
+    PluginRig rig("morvet");
+    rig.Port("amp")[0] = 8.0f;  // amp knob 0.8
+    rig.Note(5, {0x90, 64, 64});
+    rig.Run(64);
+    EXPECT_FLOAT_EQ(rig.Read("amp")[4], 0.8f) << "before the first note: velocity 127";
+    EXPECT_FLOAT_EQ(rig.Read("amp")[5], 0.8f * 64.0f / 127.0f);
+    rig.Note(0, {0xB0, 123, 0});  // all notes off
+    rig.Run(64);
+    EXPECT_EQ(rig.Read("gate")[0], 0.0f);
+
+    const std::vector<std::vector<uint8_t>> garbage = {
+        {60, 100},              // running status: data bytes alone
+        {0x90, 60},             // truncated note on
+        {0x90},                 // status byte alone
+        {0x90, 200, 100},       // note number out of range
+        {0x90, 60, 0xFF},       // velocity out of range
+        {0xF0, 0x7E, 0x7F, 0xF7},  // system exclusive
+        {0xA0, 60, 100},        // aftertouch
+        {},                     // empty
+    };
+    for (const auto& bytes : garbage) {
+        rig.Note(3, bytes);
+        rig.Run(64);
+        for (int i = 0; i < 64; ++i) ASSERT_EQ(rig.Read("gate")[i], 0.0f) << "after garbage of " << bytes.size() << " bytes";
+    }
+    // Stamped past the end of its run: takes effect from the next run's start.
+    rig.Note(1000, {0x90, 70, 127});
+    rig.Run(64);
+    EXPECT_EQ(rig.Read("gate")[63], 0.0f);
+    rig.Run(64);
+    EXPECT_EQ(rig.Read("gate")[0], 1.0f);
+}
+
+// The statuses told for a run of samples, scanned in pieces of `piece` samples.
+std::vector<std::pair<int32_t, int64_t>> Tells(const std::vector<float>& samples, int32_t piece)
+{
+    InputStatus status;
+    std::vector<std::pair<int32_t, int64_t>> tells;
+    for (size_t at = 0; at < samples.size(); at += static_cast<size_t>(piece)) {
+        const auto count = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(piece), samples.size() - at));
+        status.Scan(samples.data() + at, count, static_cast<int64_t>(at),
+                    [&](int32_t s, int64_t clock) { tells.emplace_back(s, clock); });
+    }
+    return tells;
+}
+
+TEST(Lv2Statuses, DerivedFromTheSamples)
+{
+    using Tell = std::pair<int32_t, int64_t>;
+    const auto signal = [](int n, auto f) {
+        std::vector<float> v(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = f(i);
+        return v;
+    };
+    struct Case {
+        const char* what;
+        std::vector<float> samples;
+        std::vector<Tell> tells;
+    };
+    const float nan = std::nanf("");
+    const std::vector<Case> cases = {
+        {"constant, not zero", signal(500, [](int) { return 0.7f; }), {}},
+        {"constant NaN", signal(500, [&](int) { return nan; }), {}},
+        {"one step", signal(500, [](int i) { return i < 123 ? 0.0f : 1.0f; }), {{STATUS_CHANGED_ONCE, 123}}},
+        {"steps far apart", signal(500, [](int i) { return i < 100 ? 0.0f : i < 300 ? 1.0f : 0.5f; }),
+         {{STATUS_CHANGED_ONCE, 100}, {STATUS_CHANGED_ONCE, 300}}},
+        {"a 10-sample pulse", signal(500, [](int i) { return i >= 100 && i < 110 ? 1.0f : 0.0f; }),
+         {{STATUS_CHANGED_ONCE, 100}, {STATUS_STREAMING, 110}, {STATUS_CHANGED_ONCE, 174}}},
+        {"a ramp, then still", signal(500, [](int i) { return static_cast<float>(std::min(std::max(i, 50), 200)); }),
+         {{STATUS_CHANGED_ONCE, 51}, {STATUS_STREAMING, 52}, {STATUS_CHANGED_ONCE, 264}}},
+        {"a ramp, a rest, a step", signal(600, [](int i) { return i < 100 ? static_cast<float>(i) : i < 400 ? 99.0f : 5.0f; }),
+         {{STATUS_CHANGED_ONCE, 1}, {STATUS_STREAMING, 2}, {STATUS_CHANGED_ONCE, 163}, {STATUS_CHANGED_ONCE, 400}}},
+        {"minus zero after zero", signal(100, [](int i) { return i < 40 ? 0.0f : -0.0f; }), {{STATUS_CHANGED_ONCE, 40}}},
+    };
+    for (const Case& c : cases)
+        for (int32_t piece : {1, 7, 64, 1024}) EXPECT_EQ(Tells(c.samples, piece), c.tells) << c.what << ", pieces of " << piece;
+}
+
+}  // namespace
