@@ -108,4 +108,7 @@ function(vorla_add_release_targets)
             -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${scripts}/make_lv2_archive.cmake
     COMMENT "Packing the LV2 bundle into ${VORLA_LV2_ARCHIVE}"
     VERBATIM)
+  if(TARGET vorla_lv2_bundle)
+    add_dependencies(release_lv2 vorla_lv2_bundle)
+  endif()
 endfunction()

@@ -94,7 +94,7 @@ TEST_P(EveryPlugin, HostileInputThenRecoveryWithoutAllocation)
         vorla::test::StartCountingAllocations();
         host.Run(round % 3 == 0 ? 0 : kBlock - static_cast<uint32_t>(round % 7));
         host.Run(kBlock);
-        const long allocations = vorla::test::StopCountingAllocations();
+        const long allocations = vorla::test::StopCountingAllocations().allocations;
         ASSERT_EQ(allocations, 0) << module << " allocated in run with input " << values[round];
     }
     EXPECT_EQ(Recover(host, module, defaults), "") << module;
