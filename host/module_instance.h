@@ -152,6 +152,10 @@ public:
 
     // The panel that receives HOST_TO_PANEL messages, and whose messages come back.
     void AttachPanel(PanelInstance* panel) { m_panel = panel; }
+    // Called with each HOST_TO_PANEL message (tag, length, data) while no panel
+    // is attached: for hosts whose panel lives elsewhere. The bytes are valid
+    // only during the call.
+    std::function<void(int32_t, int32_t, const void*)> on_panel_message;
     // A message from the panel: delivered at once when no call into the module is
     // running, else between process calls.
     void PostPanelMessage(int32_t tag, const void* data, int32_t length);

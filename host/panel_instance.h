@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "module_instance.h"
@@ -27,6 +28,11 @@ public:
 
     // Links the panel and a module instance both ways (null unlinks).
     void AttachModule(ModuleInstance* module);
+    // Called with each GUI_HOST_TO_MODULE message (tag, length, data) while no
+    // module instance is attached: for hosts whose module lives elsewhere. The
+    // bytes are valid only during the call.
+    std::function<void(int32_t, int32_t, const void*)> on_module_message;
+
     // GUI_PAINT on device context `dc` with a drawing area of width x height.
     void Paint(int32_t dc, int32_t width, int32_t height, int32_t handle = 0);
     // GUI_MODULE_MESSAGE: hands a module's message to the panel.
