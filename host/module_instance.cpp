@@ -397,10 +397,8 @@ intptr_t ModuleInstance::OnHostCall(int32_t opcode, int32_t index, int32_t value
     case HOST_GET_PIN_COUNT:
         return m_pin_count;
     case HOST_TO_PANEL:
-        if (m_panel != nullptr)
-            m_panel->DeliverModuleMessage(value, index, ptr);
-        else if (on_panel_message)
-            on_panel_message(value, index, ptr);
+        if (m_panel != nullptr) m_panel->DeliverModuleMessage(value, index, ptr);
+        else if (on_panel_message) on_panel_message(value, ptr, index);
         return 0;
     case HOST_PROCESS_CHANGED:
         if (m_record != nullptr) m_process_entry = m_record->process;

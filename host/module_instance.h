@@ -149,13 +149,12 @@ public:
 
     // Called when the module reports an output status (pin, status, clock).
     std::function<void(int32_t, int32_t, int64_t)> on_output_status;
+    // Called for a message to the panel (tag, bytes, length; the bytes are valid
+    // during the call only) when no panel is attached.
+    std::function<void(int32_t, const void*, int32_t)> on_panel_message;
 
     // The panel that receives HOST_TO_PANEL messages, and whose messages come back.
     void AttachPanel(PanelInstance* panel) { m_panel = panel; }
-    // Called with each HOST_TO_PANEL message (tag, length, data) while no panel
-    // is attached: for hosts whose panel lives elsewhere. The bytes are valid
-    // only during the call.
-    std::function<void(int32_t, int32_t, const void*)> on_panel_message;
     // A message from the panel: delivered at once when no call into the module is
     // running, else between process calls.
     void PostPanelMessage(int32_t tag, const void* data, int32_t length);

@@ -28,10 +28,10 @@ public:
 
     // Links the panel and a module instance both ways (null unlinks).
     void AttachModule(ModuleInstance* module);
-    // Called with each GUI_HOST_TO_MODULE message (tag, length, data) while no
-    // module instance is attached: for hosts whose module lives elsewhere. The
-    // bytes are valid only during the call.
-    std::function<void(int32_t, int32_t, const void*)> on_module_message;
+    // Called for a message to the module (tag, bytes, length; the bytes are
+    // valid during the call only) when no module instance is attached: for
+    // hosts whose module object lives elsewhere.
+    std::function<void(int32_t, const void*, int32_t)> on_module_message;
 
     // GUI_PAINT on device context `dc` with a drawing area of width x height.
     void Paint(int32_t dc, int32_t width, int32_t height, int32_t handle = 0);

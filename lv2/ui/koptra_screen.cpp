@@ -12,7 +12,7 @@ KoptraScreen::KoptraScreen(const ScreenSetup& setup) : m_setup(setup)
 {
     m_library = std::make_unique<ModuleLibrary>(setup.library_path);
     m_panel = std::make_unique<PanelInstance>(*m_library);
-    m_panel->on_module_message = [this](int32_t tag, int32_t length, const void* data) {
+    m_panel->on_module_message = [this](int32_t tag, const void* data, int32_t length) {
         SendToPlugin(tag, length, data);
     };
     m_panel->Dispatch(GUI_OPEN, 1);

@@ -286,7 +286,7 @@ TEST_F(KoptraScreenTest, ShowsTheTrailThePanelDrawsFromTheModulesWindows)
     module.SetConnected(1, true);
     module.Open();
     std::vector<std::vector<uint8_t>> outbox;  // panel_out events of the current block
-    module.on_panel_message = [&](int32_t tag, int32_t length, const void* data) {
+    module.on_panel_message = [&](int32_t tag, const void* data, int32_t length) {
         outbox.push_back(MakePanelAtom(m_message_type, tag, length, data));
     };
     on_write = [&](const Written& written) {
