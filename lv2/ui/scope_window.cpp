@@ -73,9 +73,10 @@ ScopeWindow::ScopeWindow(unsigned long parent, int32_t width, int32_t height, in
 ScopeWindow::~ScopeWindow()
 {
     XDestroyImage(m_image);  // frees the pixel data too
-    // Closing the connection destroys the window and the graphics context on
-    // the server, and is safe even when the host has destroyed the parent (and
-    // with it the window) already, where a destroy request would fail.
+    XFreeGC(m_display, m_gc);  // outlives the window, whatever became of it
+    // Closing the connection destroys the window on the server, and is safe
+    // even when the host has destroyed the parent (and with it the window)
+    // already, where a destroy request would fail.
     XCloseDisplay(m_display);
 }
 
