@@ -29,7 +29,7 @@ std::string LastErrorText()
 
 }  // namespace
 
-DynamicLibrary::DynamicLibrary(const std::string& path) : m_path(path)
+DynamicLibrary::DynamicLibrary(const std::string& path, [[maybe_unused]] SymbolBinding binding) : m_path(path)
 {
 #if defined(_WIN32)
     // No error dialog boxes for a file that is not a library.
@@ -40,7 +40,7 @@ DynamicLibrary::DynamicLibrary(const std::string& path) : m_path(path)
     if (m_handle == nullptr)
         throw HostError("cannot load module library '" + path + "': " + error);
 #else
-    m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    m_handle = dlopen(path.c_str(), (binding == SymbolBinding::kAtLoad ? RTLD_NOW : RTLD_LAZY) | RTLD_LOCAL);
     if (m_handle == nullptr) {
         const char* error = dlerror();
         throw HostError("cannot load module library '" + path +

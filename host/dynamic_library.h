@@ -5,10 +5,16 @@
 
 namespace vorla::host {
 
+// When the functions a library imports are bound to their definitions.
+enum class SymbolBinding {
+    kAtLoad,     // all at once while loading: a missing one fails the load
+    kAtFirstCall // each at its first call (POSIX; Windows always binds at load)
+};
+
 class DynamicLibrary {
 public:
     // Loads `path`; throws HostError naming the file when it cannot be loaded.
-    explicit DynamicLibrary(const std::string& path);
+    explicit DynamicLibrary(const std::string& path, SymbolBinding binding = SymbolBinding::kAtLoad);
     ~DynamicLibrary();
     DynamicLibrary(const DynamicLibrary&) = delete;
     DynamicLibrary& operator=(const DynamicLibrary&) = delete;

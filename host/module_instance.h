@@ -153,6 +153,10 @@ public:
     // during the call only) when no panel is attached.
     std::function<void(int32_t, const void*, int32_t)> on_panel_message;
 
+    // Room for `count` pending events, so that scheduling up to that many
+    // allocates nothing (a real-time host reserves once, before it runs).
+    void ReserveEvents(size_t count) { m_events.reserve(count); }
+
     // The panel that receives HOST_TO_PANEL messages, and whose messages come back.
     void AttachPanel(PanelInstance* panel) { m_panel = panel; }
     // A message from the panel: delivered at once when no call into the module is

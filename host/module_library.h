@@ -23,8 +23,10 @@ struct ModuleDescription {
 class ModuleLibrary {
 public:
     // Loads the library and reads its description. Throws HostError naming the
-    // file and, where one is missing, the export.
-    explicit ModuleLibrary(const std::string& path);
+    // file and, where one is missing, the export. A plug-in loaded into another
+    // host binds at first call, so that a function the library imports from the
+    // host process (the panels' pixel call) need not exist until it is called.
+    explicit ModuleLibrary(const std::string& path, SymbolBinding binding = SymbolBinding::kAtLoad);
 
     const std::string& Path() const { return m_library.Path(); }
     const ModuleDescription& Description() const { return m_description; }

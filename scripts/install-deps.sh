@@ -3,9 +3,9 @@
 # Usage: scripts/install-deps.sh [native|win32|fuzz|bench|all]...   (default: all)
 set -euo pipefail
 
-native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev libsndfile1-dev
+native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev libsndfile1-dev lv2-dev
         nlohmann-json3-dev libcli11-dev libgif-dev
-        lv2-dev libx11-dev xvfb xauth)
+        libx11-dev xvfb xauth)
 # The cross compiler, GoogleTest's sources (built for the target), and wine with
 # its 32-bit loader to run the Windows test programs (needs the i386 architecture,
 # added below when missing).

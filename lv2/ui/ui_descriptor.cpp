@@ -35,10 +35,10 @@ using vorla::lv2::ScreenSetup;
 
 constexpr char kUiUri[] = "urn:vorla:lv2:koptra#ui";
 constexpr char kLibraryFile[] = "koptra.so";
-// Port indexes when the host offers no port map: the plug-in's two audio
-// inputs ("Signal A", "Signal B") come first, then panel_in and panel_out.
-constexpr uint32_t kFallbackPanelIn = 2;
-constexpr uint32_t kFallbackPanelOut = 3;
+// Port indexes when the host offers no port map: koptra's plug-in has a knob
+// and a signal port for each of its two inputs, then panel_in and panel_out.
+constexpr uint32_t kFallbackPanelIn = 4;
+constexpr uint32_t kFallbackPanelOut = 5;
 
 // Any object of this library, to find the library's own file.
 const char kSelf = 0;

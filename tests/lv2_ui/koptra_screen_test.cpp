@@ -52,7 +52,7 @@ constexpr int32_t kData = VORLA_TAG('d', 'a', 't', 'a');
 constexpr int32_t kAck = VORLA_TAG('a', 'c', 'k', 0);
 constexpr int32_t kZoom = 3;
 constexpr int32_t kPanelSize = 100;
-// Port indexes the host's port map gives; not the screen's fallback (2, 3), so
+// Port indexes the host's port map gives; not the screen's fallback (4, 5), so
 // that a screen ignoring the map fails.
 constexpr uint32_t kPanelInPort = 7;
 constexpr uint32_t kPanelOutPort = 8;

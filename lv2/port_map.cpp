@@ -1,0 +1,187 @@
+#include "port_map.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+#include "host_error.h"
+#include "panel_instance.h"
+#include "panel_message.h"
+
+namespace vorla::lv2 {
+
+namespace {
+
+// The knob range of an audio input: the lower and the higher of the first two
+// numbers of its range text ("3,-12,3,-12" is -12 to 3), else the usual range;
+// either way widened to take in the default.
+void KnobRange(const host::PinDescription& pin, PortDescription& port)
+{
+    port.minimum = VORLA_LV2_KNOB_MINIMUM;
+    port.maximum = VORLA_LV2_KNOB_MAXIMUM;
+    if (pin.has_extra) {
+        const char* text = pin.extra_text.c_str();
+        char* end = nullptr;
+        const float first = std::strtof(text, &end);
+        if (end != text && *end == ',') {
+            const char* second_text = end + 1;
+            const float second = std::strtof(second_text, &end);
+            if (end != second_text && std::isfinite(first) && std::isfinite(second) && first != second) {
+                port.minimum = std::min(first, second);
+                port.maximum = std::max(first, second);
+            }
+        }
+    }
+    port.minimum = std::min(port.minimum, port.default_value);
+    port.maximum = std::max(port.maximum, port.default_value);
+}
+
+std::string UniqueSymbol(std::string symbol, std::set<std::string>& taken)
+{
+    if (symbol.empty() || std::isdigit(static_cast<unsigned char>(symbol.front()))) symbol = "pin_" + symbol;
+    std::string unique = symbol;
+    for (int n = 2; taken.count(unique) != 0; ++n) unique = symbol + "_" + std::to_string(n);
+    taken.insert(unique);
+    return unique;
+}
+
+}  // namespace
+
+std::string SymbolOf(const std::string& pin_name)
+{
+    std::string symbol;
+    for (char c : pin_name) {
+        const auto u = static_cast<unsigned char>(c);
+        symbol += std::isalnum(u) ? static_cast<char>(std::tolower(u)) : '_';
+    }
+    return symbol;
+}
+
+bool HasDrawingPanel(const host::ModuleLibrary& library)
+{
+    try {
+        host::PanelInstance probe(library);
+        return probe.RequestedWidth() > 0 && probe.RequestedHeight() > 0;
+    } catch (const host::HostError&) {
+        return false;  // makeModule made no panel object
+    }
+}
+
+PluginLayout LayoutOf(const std::string& module, const host::ModuleLibrary& library,
+                      const host::ModuleInstance& instance)
+{
+    PluginLayout layout;
+    layout.module = module;
+    layout.uri = VORLA_LV2_URI_PREFIX + module;
+    layout.name = library.Description().name.empty() ? module : library.Description().name;
+    layout.about = library.Description().about;
+
+    std::set<std::string> taken;
+    for (const host::PinDescription& pin : instance.Pins()) {
+        const std::string symbol = SymbolOf(pin.name);
+        PortDescription port;
+        port.pin = pin.index;
+        port.name = pin.name;
+        if (pin.direction == DR_OUT) {
+            if (pin.datatype != DT_FSAMPLE) continue;
+            port.kind = PortKind::kOutput;
+            port.symbol = UniqueSymbol(symbol, taken);
+            layout.ports.push_back(port);
+            continue;
+        }
+        switch (pin.datatype) {
+        case DT_FSAMPLE: {
+            port.kind = PortKind::kKnob;
+            port.symbol = UniqueSymbol(symbol, taken);
+            // The default text itself: knob / 10 then gives the module exactly
+            // the sample value a host gives from that text.
+            port.default_value = pin.has_default ? std::strtof(pin.default_text.c_str(), nullptr) : 0.0f;
+            KnobRange(pin, port);
+            layout.ports.push_back(port);
+            PortDescription signal;
+            signal.kind = PortKind::kSignal;
+            signal.pin = pin.index;
+            signal.symbol = UniqueSymbol(symbol + "_signal", taken);
+            signal.name = pin.name + " (signal)";
+            layout.ports.push_back(signal);
+            if (pin.name == VORLA_LV2_GATE_PIN) layout.gate_pin = pin.index;
+            if (pin.name == VORLA_LV2_PITCH_PIN) layout.pitch_pin = pin.index;
+            if (pin.name == VORLA_LV2_AMP_PIN) layout.amp_pin = pin.index;
+            break;
+        }
+        case DT_LIST: {
+            port.kind = PortKind::kList;
+            port.symbol = UniqueSymbol(symbol, taken);
+            for (const host::ListEntry& entry : host::ParseListEntries(pin.has_extra ? pin.extra_text : ""))
+                port.entries.push_back({entry.text, entry.value});
+            if (port.entries.empty()) port.entries.push_back({"0", 0});
+            port.minimum = static_cast<float>(port.entries.front().value);
+            port.maximum = port.minimum;
+            for (const PortEntry& entry : port.entries) {
+                port.minimum = std::min(port.minimum, static_cast<float>(entry.value));
+                port.maximum = std::max(port.maximum, static_cast<float>(entry.value));
+            }
+            // The default text names an entry's value; an unknown one gives the
+            // first entry, as the module's variable would not hold it either.
+            port.default_value = static_cast<float>(port.entries.front().value);
+            if (pin.has_default) {
+                const int32_t value = static_cast<int32_t>(std::strtol(pin.default_text.c_str(), nullptr, 10));
+                for (const PortEntry& entry : port.entries)
+                    if (entry.value == value) port.default_value = static_cast<float>(value);
+            }
+            layout.ports.push_back(port);
+            break;
+        }
+        case DT_FLAG:
+            port.kind = PortKind::kFlag;
+            port.symbol = UniqueSymbol(symbol, taken);
+            port.minimum = 0.0f;
+            port.maximum = 1.0f;
+            port.default_value = pin.has_default && std::strtol(pin.default_text.c_str(), nullptr, 10) != 0 ? 1.0f : 0.0f;
+            layout.ports.push_back(port);
+            break;
+        default:
+            break;  // 32-bit value pins have nothing a host could show
+        }
+    }
+    if (layout.gate_pin >= 0) {
+        PortDescription midi;
+        midi.kind = PortKind::kMidiIn;
+        midi.symbol = UniqueSymbol("midi_in", taken);
+        midi.name = "MIDI in";
+        layout.ports.push_back(midi);
+    }
+    layout.panel = HasDrawingPanel(library);
+    if (layout.panel) {
+        PortDescription in;
+        in.kind = PortKind::kPanelIn;
+        in.symbol = UniqueSymbol(VORLA_LV2_PANEL_IN_SYMBOL, taken);
+        in.name = "panel in";
+        layout.ports.push_back(in);
+        PortDescription out;
+        out.kind = PortKind::kPanelOut;
+        out.symbol = UniqueSymbol(VORLA_LV2_PANEL_OUT_SYMBOL, taken);
+        out.name = "panel out";
+        layout.ports.push_back(out);
+    }
+    return layout;
+}
+
+int32_t NearestEntry(const PortDescription& port, float value)
+{
+    if (std::isnan(value) || port.entries.empty()) return static_cast<int32_t>(port.default_value);
+    int32_t nearest = port.entries.front().value;
+    double distance = std::fabs(static_cast<double>(value) - nearest);
+    for (const PortEntry& entry : port.entries) {
+        const double d = std::fabs(static_cast<double>(value) - entry.value);
+        if (d < distance) {
+            distance = d;
+            nearest = entry.value;
+        }
+    }
+    return nearest;
+}
+
+}  // namespace vorla::lv2

@@ -1,0 +1,91 @@
+// How a module's pins become the ports of its LV2 plug-in. The description
+// generator and the plug-in both derive the ports from the module library's
+// own pin descriptions with this code, so the two always agree.
+//
+// The mapping, the same for every module, in pin order:
+//   audio input  -> a control port (the knob, in the pin's own tenths: the
+//                   default text, "10" = sample 1.0) and an audio port (the
+//                   signal); the module reads knob / 10 + signal
+//   list input   -> an integer control port, one scale point per list entry
+//   flag input   -> a toggled control port
+//   audio output -> an audio port
+// then, for a module with an input called "gate", a MIDI input, and, for a
+// module whose panel asks for a drawing area, the two panel message ports.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "module_instance.h"
+#include "module_library.h"
+
+namespace vorla::lv2 {
+
+// The plug-in URIs: VORLA_LV2_URI_PREFIX + module name.
+inline constexpr const char* VORLA_LV2_URI_PREFIX = "urn:vorla:lv2:";
+// Knob units per sample value: the modules' pin texts count in tenths.
+inline constexpr float VORLA_LV2_KNOB_UNITS = 10.0f;
+// The knob range of an audio input whose pin gives no range text (tenths),
+// widened to take in the default.
+inline constexpr float VORLA_LV2_KNOB_MINIMUM = -10.0f;
+inline constexpr float VORLA_LV2_KNOB_MAXIMUM = 10.0f;
+// The input pins whose names give them a part in playing from MIDI notes.
+inline constexpr const char* VORLA_LV2_GATE_PIN = "gate";
+inline constexpr const char* VORLA_LV2_PITCH_PIN = "pitch";
+inline constexpr const char* VORLA_LV2_AMP_PIN = "amp";
+
+enum class PortKind {
+    kKnob,     // control input: an audio input's setting
+    kSignal,   // audio input: added to the knob
+    kList,     // control input: a list pin's entry value
+    kFlag,     // control input: a flag pin, 0 or 1
+    kOutput,   // audio output
+    kMidiIn,   // atom input: MIDI notes
+    kPanelIn,  // atom input: messages from the panel to the module
+    kPanelOut  // atom output: messages from the module to its panel
+};
+
+// One entry of a list port.
+struct PortEntry {
+    std::string label;  // the entry's text
+    int32_t value;      // the value the module reads for it
+};
+
+// One port of the plug-in, in index order.
+struct PortDescription {
+    PortKind kind = PortKind::kKnob;
+    int32_t pin = -1;            // module pin behind the port; -1 for MIDI and panel ports
+    std::string symbol;          // LV2 symbol: unique, a C identifier
+    std::string name;            // shown to the user
+    float default_value = 0.0f;  // control ports, in the port's units
+    float minimum = 0.0f;        // control ports
+    float maximum = 0.0f;        // control ports
+    std::vector<PortEntry> entries;  // list ports: every entry, in the module's order
+};
+
+// Everything the plug-in and its description need to know about one module.
+struct PluginLayout {
+    std::string module;  // the library's file name without suffix, e.g. "ovenda"
+    std::string uri;     // VORLA_LV2_URI_PREFIX + module
+    std::string name;    // the module's own name
+    std::string about;   // the module's about text
+    std::vector<PortDescription> ports;
+    int32_t gate_pin = -1;   // module pins driven by MIDI notes, or -1
+    int32_t pitch_pin = -1;
+    int32_t amp_pin = -1;
+    bool panel = false;  // has the panel message ports
+};
+
+// A pin name made an LV2 symbol: lower case, every other character '_'.
+std::string SymbolOf(const std::string& pin_name);
+// Whether the library's panel asks the host for a drawing area (creates and
+// closes one panel object).
+bool HasDrawingPanel(const host::ModuleLibrary& library);
+// The ports of a described (not necessarily open) module.
+PluginLayout LayoutOf(const std::string& module, const host::ModuleLibrary& library,
+                      const host::ModuleInstance& instance);
+// The entry value nearest to `value` (NaN gives the port's default).
+int32_t NearestEntry(const PortDescription& port, float value);
+
+}  // namespace vorla::lv2
