@@ -147,7 +147,7 @@ const LV2UI_Descriptor kDescriptor{kUiUri, Instantiate, Cleanup, PortEvent, Exte
 
 }  // namespace
 
-extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index)
+LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index)
 {
     return index == 0 ? &kDescriptor : nullptr;
 }
