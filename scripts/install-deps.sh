@@ -3,12 +3,15 @@
 # Usage: scripts/install-deps.sh [native|win32|fuzz|bench|all]...   (default: all)
 set -euo pipefail
 
-# koptra's LV2 screen needs Xlib; its tests a virtual X server, jalv (with
-# suil's X11-in-GTK wrapper), a JACK server and library, ImageMagick, xwininfo.
 native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev libsndfile1-dev lv2-dev
         nlohmann-json3-dev libcli11-dev libgif-dev
-        libx11-dev xvfb xauth
-        jalv libsuil-0-0 jackd2 libjack-jackd2-dev imagemagick x11-utils)
+        # LV2 hosts and tools for the bundle's tests: lilv (library and command-line
+        # tools), jalv, a JACK server with its example clients, libsndfile's tools,
+        # a virtual X server.
+        liblilv-dev lilv-utils jalv jackd2 sndfile-programs xvfb
+        # koptra's LV2 screen: Xlib; for its tests xauth (for xvfb-run), suil's
+        # X11-in-GTK wrapper, JACK's library, ImageMagick and xwininfo.
+        libx11-dev xauth libsuil-0-0 libjack-jackd2-dev imagemagick x11-utils)
 # The cross compiler, GoogleTest's sources (built for the target), and wine with
 # its 32-bit loader to run the Windows test programs (needs the i386 architecture,
 # added below when missing).

@@ -18,10 +18,17 @@ feeder=$2
 output=$3
 work=$(mktemp -d)
 pids=()
+# Stops the processes started here, by process id, newest first: politely,
+# then for sure.
 stop() {
-  # Only the processes started here, newest first.
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for _ in $(seq 50); do
+    alive=0
+    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
+    [ $alive = 0 ] && break
+    sleep 0.1
+  done
+  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap stop EXIT
@@ -36,21 +43,22 @@ for tool in jalv.gtk3 jackd jack_wait jack_lsp xwininfo import convert compare i
 done
 
 # A JACK server of this test's own: nothing else connects to it.
-export JACK_DEFAULT_SERVER="vorla-screen-test-$$"
-export JACK_NO_START_SERVER=1
-jackd --no-realtime -d dummy -r 44100 -p 512 >"$work/jackd.log" 2>&1 &
+export JACK_DEFAULT_SERVER="vorla-screen-test-$$-$RANDOM"
+export JACK_NO_AUDIO_RESERVATION=1
+export JACK_NO_START_SERVER=1  # no client starts a server of its own
+jackd --no-realtime -d dummy -r 44100 -p 512 >"$work/jackd.log" 2>&1 </dev/null &
 pids+=($!)
-timeout 10 jack_wait -w >/dev/null || fail "the JACK server did not start"
+timeout -k 2 20 jack_wait -w -t 15 >/dev/null 2>&1 || fail "the JACK server did not start"
 
-LV2_PATH="$lv2_dir" jalv.gtk3 -n scope urn:vorla:lv2:koptra >"$work/jalv.log" 2>&1 &
+LV2_PATH="$lv2_dir" jalv.gtk3 -n scope urn:vorla:lv2:koptra >"$work/jalv.log" 2>&1 </dev/null &
 pids+=($!)
 for _ in $(seq 100); do
-  jack_lsp 2>/dev/null | grep -qx "scope:signal_b_signal" && break
+  timeout 5 jack_lsp 2>/dev/null | grep -qx "scope:signal_b_signal" && break
   sleep 0.1
 done
-jack_lsp 2>/dev/null | grep -qx "scope:signal_b_signal" || fail "jalv did not start the plug-in"
+timeout 5 jack_lsp 2>/dev/null | grep -qx "scope:signal_b_signal" || fail "jalv did not start the plug-in"
 
-"$feeder" scope:signal_a_signal scope:signal_b_signal >"$work/feeder.log" 2>&1 &
+"$feeder" scope:signal_a_signal scope:signal_b_signal >"$work/feeder.log" 2>&1 </dev/null &
 pids+=($!)
 
 # The UI's window: the innermost 300 × 300 window (its parents, jalv's
@@ -58,7 +66,7 @@ pids+=($!)
 # position last, "+X+Y".
 window=""
 for _ in $(seq 100); do
-  window=$(xwininfo -root -tree | grep -E ' 300x300\+' | tail -1 || true)
+  window=$(timeout 5 xwininfo -root -tree | grep -E ' 300x300\+' | tail -1 || true)
   [ -n "$window" ] && break
   sleep 0.1
 done
@@ -67,7 +75,7 @@ read -r x y < <(echo "$window" | awk '{print $NF}' | tr '+' ' ')
 
 # Time for a full trail: the UI shows about 30 windows a second.
 sleep 3
-import -window root "$work/display.png"
+timeout 20 import -window root "$work/display.png"
 mkdir -p "$(dirname "$output")"
 cp "$work/display.png" "$output"
 convert "$work/display.png" -crop "300x300+$x+$y" +repage "$work/screen.png"

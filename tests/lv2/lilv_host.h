@@ -1,0 +1,92 @@
+// LilvHost: one plug-in of the bundle loaded and run through lilv, the LV2
+// host library, with port buffers of its own: the way an LV2 host sees it.
+//
+// Ports are reached by symbol. Control values and signal buffers are written
+// before Run; MIDI and panel messages queued with Note/PanelMessage go into the
+// next run's input sequences at their frames; outputs and the panel output
+// sequence are read after it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/urid/urid.h>
+
+namespace vorla::test {
+
+class LilvHost {
+public:
+    // The longest run the host's buffers hold.
+    static constexpr uint32_t kMaxFrames = 8192;
+
+    struct Message {
+        int64_t frame;
+        uint32_t tag;
+        std::vector<uint8_t> bytes;
+    };
+
+    // Instantiates urn:vorla:lv2:<module>. A positive `nominal_block` offers it
+    // as the host's block length (buf-size options); `with_map` offers the URID map.
+    explicit LilvHost(const std::string& module, double sample_rate = 44100.0, int32_t nominal_block = 0,
+                      bool with_map = true);
+    ~LilvHost();
+    LilvHost(const LilvHost&) = delete;
+    LilvHost& operator=(const LilvHost&) = delete;
+
+    void Activate();
+    void Deactivate();
+    // Runs `frames` (at most kMaxFrames) with the queued events, then clears them.
+    void Run(uint32_t frames);
+
+    bool Has(const std::string& symbol) const { return m_index.count(symbol) != 0; }
+    uint32_t Index(const std::string& symbol) const;
+    float& Control(const std::string& symbol);
+    float* Signal(const std::string& symbol);
+    const float* Output(const std::string& symbol) const;
+    // Every port symbol of a kind.
+    std::vector<std::string> ControlInputs() const;
+    std::vector<std::string> SignalInputs() const;
+    std::vector<std::string> AudioOutputs() const;
+    // A port left unconnected from now on (connectionOptional ports).
+    void Disconnect(const std::string& symbol);
+
+    // A MIDI message at `frame` of the next run (any bytes, as garbage too).
+    void Note(int64_t frame, std::vector<uint8_t> bytes);
+    // A panel message at `frame` of the next run.
+    void PanelMessage(int64_t frame, uint32_t tag, const std::vector<uint8_t>& bytes);
+    // The panel messages of the last run.
+    std::vector<Message> PanelOutput() const;
+
+    LV2_URID Map(const char* uri);
+
+private:
+    struct Port {
+        bool audio = false;
+        bool control = false;
+        bool atom = false;
+        bool input = false;
+        float value = 0.0f;            // control ports
+        std::vector<float> samples;    // audio ports
+        std::vector<uint64_t> atoms;   // atom ports: an 8-byte aligned sequence
+    };
+    void WriteSequence(Port& port, const std::vector<std::pair<int64_t, std::vector<uint8_t>>>& events, LV2_URID type);
+
+    static LV2_URID MapUri(LV2_URID_Map_Handle handle, const char* uri);
+
+    std::vector<std::string> m_uris;  // URID n is m_uris[n - 1]
+    LV2_URID_Map m_map{};
+    std::vector<Port> m_ports;
+    std::map<std::string, uint32_t> m_index;
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> m_notes;
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> m_panel_messages;
+    LilvInstance* m_instance = nullptr;
+    int32_t m_option_block = 0;
+    bool m_active = false;
+};
+
+}  // namespace vorla::test

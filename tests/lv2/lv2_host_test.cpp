@@ -1,0 +1,195 @@
+// The plug-ins through lilv, as LV2 hosts run them: any run length, fresh
+// starts, restored controls, statuses that follow the data, MIDI notes, the
+// scope's panel messages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "lilv_host.h"
+#include "scenarios.h"
+#include "vorla_abi.h"
+
+namespace {
+
+using vorla::test::LilvHost;
+using vorla::test::Render;
+using vorla::test::Scenario;
+using vorla::test::Scenarios;
+using vorla::test::SetControls;
+
+constexpr int64_t kTotal = 24000;
+
+// The first sample where two renders differ bit for bit, or -1.
+int64_t FirstDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    if (a.size() != b.size()) return 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0) return static_cast<int64_t>(i);
+    return -1;
+}
+
+class EveryScenario : public ::testing::TestWithParam<Scenario> {};
+
+std::string ScenarioName(const ::testing::TestParamInfo<Scenario>& info) { return info.param.module; }
+
+// Whatever lengths the host runs, and whatever block it announces, the sound
+// is the same: runs longer than the module's block are cut, runs of 0 frames
+// change nothing.
+TEST_P(EveryScenario, AnyRunLengthGivesTheSameSound)
+{
+    const Scenario& scenario = GetParam();
+    LilvHost reference_host(scenario.module);
+    SetControls(reference_host, scenario);
+    reference_host.Activate();
+    const std::vector<float> reference = Render(reference_host, scenario, kTotal, {256});
+    ASSERT_TRUE(std::any_of(reference.begin(), reference.end(), [&](float v) { return v != reference.front(); }))
+        << "the scenario makes no sound";
+
+    struct Case {
+        const char* what;
+        int32_t nominal_block;  // 0: the host names none
+        std::vector<uint32_t> lengths;
+    };
+    const std::vector<Case> cases = {
+        {"one frame at a time", 0, {1}},
+        {"longer than the module's block", 0, {4096, 3000}},
+        {"mixed, with empty runs", 0, {1500, 0, 7, 3000, 0, 64, 1}},
+        {"host block 64, runs of 1000", 64, {1000}},
+        {"host block 8192, runs of 8192", 8192, {8192}},
+    };
+    for (const Case& c : cases) {
+        LilvHost host(scenario.module, 44100.0, c.nominal_block);
+        SetControls(host, scenario);
+        host.Activate();
+        EXPECT_EQ(FirstDifference(Render(host, scenario, kTotal, c.lengths), reference), -1) << c.what;
+    }
+}
+
+// Activate, deactivate and activate again start afresh, like a new instance;
+// control values a host restores before activating or before the first run
+// give the sound of a session that had them from the start.
+TEST_P(EveryScenario, FreshStartsAndRestoredControls)
+{
+    const Scenario& scenario = GetParam();
+    LilvHost host(scenario.module);
+    SetControls(host, scenario);
+    host.Activate();
+    const std::vector<float> first = Render(host, scenario, 14000, {512});
+    host.Deactivate();
+    host.Activate();
+    EXPECT_EQ(FirstDifference(Render(host, scenario, 14000, {512}), first), -1) << "after activating again";
+
+    LilvHost restored(scenario.module);
+    restored.Activate();  // defaults at activation, the session's values before the first run
+    SetControls(restored, scenario);
+    EXPECT_EQ(FirstDifference(Render(restored, scenario, 14000, {512}), first), -1) << "restored after activating";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lv2, EveryScenario, ::testing::ValuesIn(Scenarios()), ScenarioName);
+
+// A streaming input reaches the module sample by sample: durvane converts
+// every sample of a moving time (in Hz from seconds: 0.01 / x), not the first
+// sample of each piece, however the signal moves.
+TEST(Lv2Statuses, AMovingInputIsFollowedSampleBySample)
+{
+    struct Case {
+        const char* what;
+        float (*time)(int64_t n);
+    };
+    const Case cases[] = {
+        {"ramp", [](int64_t n) { return 0.05f + static_cast<float>(n) * 1e-5f; }},
+        {"steps every 10 samples", [](int64_t n) { return 0.05f + static_cast<float>(n / 10 % 7) * 0.01f; }},
+        {"a step, then still", [](int64_t n) { return n < 777 ? 0.05f : 0.2f; }},
+        {"ramp, rest, ramp", [](int64_t n) { return n > 1000 && n < 2000 ? 0.3f : 0.05f + static_cast<float>(n % 997) * 1e-4f; }},
+        {"alternating", [](int64_t n) { return n % 2 == 0 ? 0.05f : 0.07f; }},
+    };
+    for (const Case& c : cases) {
+        LilvHost host("durvane");
+        host.Control("pitch_mode") = 2;  // Hz
+        host.Control("time_mode") = 0;   // seconds
+        host.Activate();
+        int64_t n = 0;
+        int64_t wrong = 0;
+        for (uint32_t length : {300u, 1u, 2048u, 77u, 1024u, 333u}) {
+            float* time = host.Signal("time_signal");
+            for (uint32_t i = 0; i < length; ++i) time[i] = c.time(n + i);
+            host.Run(length);
+            for (uint32_t i = 0; i < length; ++i)
+                if (host.Output("osc_pitch")[i] != 0.01f / time[i]) ++wrong;
+            n += length;
+        }
+        EXPECT_EQ(wrong, 0) << c.what;
+    }
+}
+
+// MIDI notes play an envelope: the gate opens at the note's frame, velocity
+// scales the amplitude, the note off starts the release.
+TEST(Lv2Midi, NotesPlayAnEnvelope)
+{
+    const auto play = [](uint8_t velocity) {
+        LilvHost host("ovenda");
+        host.Control("a") = 3;
+        host.Control("s") = 5;
+        host.Activate();
+        host.Note(100, {0x90, 60, velocity});
+        host.Note(3000, {0x80, 60, 0});
+        host.Run(4096);
+        return std::vector<float>(host.Output("out"), host.Output("out") + 4096);
+    };
+    const std::vector<float> loud = play(127);
+    const std::vector<float> soft = play(64);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(loud[static_cast<size_t>(i)], 0.0f) << "before the note, sample " << i;
+    EXPECT_GT(loud[101], 0.0f);
+    EXPECT_LT(loud[4095], loud[2999]) << "released after the note off";
+    for (size_t i = 0; i < loud.size(); ++i)
+        ASSERT_NEAR(soft[i], loud[i] * 64.0f / 127.0f, 1e-6f) << "sample " << i;
+}
+
+// The scope's window goes out as a panel message; the next one only after the
+// panel's "ack" has come in.
+TEST(Lv2Panel, ScopeWindowsWaitForTheAck)
+{
+    LilvHost host("koptra");
+    host.Activate();
+    const auto run = [&host] {
+        float* a = host.Signal("signal_a_signal");
+        float* b = host.Signal("signal_b_signal");
+        for (int i = 0; i < 512; ++i) {
+            a[i] = std::sin(0.05f * static_cast<float>(i));
+            b[i] = std::cos(0.07f * static_cast<float>(i));
+        }
+        host.Run(512);
+        return host.PanelOutput();
+    };
+    const auto first = run();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].tag, static_cast<uint32_t>(VORLA_TAG('d', 'a', 't', 'a')));
+    EXPECT_EQ(first[0].bytes.size(), 832u);
+    EXPECT_LT(first[0].frame, 512);
+    EXPECT_TRUE(run().empty()) << "no window before the ack";
+    host.PanelMessage(0, static_cast<uint32_t>(VORLA_TAG('a', 'c', 'k', 0)), {});
+    const auto after_ack = run();
+    ASSERT_EQ(after_ack.size(), 1u);
+    EXPECT_EQ(after_ack[0].tag, static_cast<uint32_t>(VORLA_TAG('d', 'a', 't', 'a')));
+}
+
+// Without the host's URID map the plug-ins still run; MIDI and panel ports are
+// ignored.
+TEST(Lv2Features, RunsWithoutTheUridMap)
+{
+    for (const Scenario& scenario : Scenarios()) {
+        LilvHost with_map(scenario.module);
+        LilvHost without_map(scenario.module, 44100.0, 0, false);
+        for (LilvHost* host : {&with_map, &without_map}) {
+            SetControls(*host, scenario);
+            host->Activate();
+        }
+        EXPECT_EQ(FirstDifference(Render(without_map, scenario, 8000, {512}), Render(with_map, scenario, 8000, {512})),
+                  -1)
+            << scenario.module;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The LV2 bundle in LV2 hosts that nobody here wrote:
+#   lv2ls     lists the six plug-ins;
+#   lv2info   describes each without a word on stderr;
+#   lv2apply  renders audio files through five of them with control values from
+#             the command line, sample for sample what `vorla render` makes of
+#             the same settings (the patches in patches/ write the input file in
+#             the plug-in's signal-port order and the reference; sndfile-cmp
+#             compares the data);
+#   lv2bench  runs every plug-in;
+#   jalv      runs every plug-in for a few seconds on a private JACK server with
+#             the dummy backend, MIDI notes from jack_midiseq into the
+#             instruments: no crash, no error output.
+# Usage: real_hosts.sh VORLA PLUGIN_DIR LV2_DIR PATCH_DIR WORK_DIR
+# (LV2_DIR holds the bundle vorla.lv2/). Installs nothing: scripts/install-deps.sh does.
+set -u
+vorla=$1 plugins=$2 patches=$4 work=$5
+lv2_dir=$(cd "$3" && pwd) || exit 1
+export LV2_PATH=$lv2_dir
+modules=(ovenda morvet durvane vimbel ruzoduru koptra)
+instruments=(ovenda morvet ruzoduru)
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+for tool in lv2ls lv2info lv2apply lv2bench sndfile-cmp jalv jackd jack_wait jack_lsp jack_connect jack_midiseq; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps.sh native)"; exit 1; }
+done
+rm -rf "$work" && mkdir -p "$work"
+
+echo "== lv2ls"
+listed=$(timeout 60 lv2ls 2>"$work/lv2ls.err")
+for m in "${modules[@]}"; do
+  grep -qx "urn:vorla:lv2:$m" <<<"$listed" || fail "lv2ls does not list urn:vorla:lv2:$m"
+done
+[ "$(grep -c '^urn:vorla:lv2:' <<<"$listed")" -eq ${#modules[@]} ] || fail "lv2ls lists other plug-ins of ours: $listed"
+[ -s "$work/lv2ls.err" ] && fail "lv2ls wrote to stderr: $(cat "$work/lv2ls.err")"
+
+echo "== lv2info"
+for m in "${modules[@]}"; do
+  timeout 60 lv2info "urn:vorla:lv2:$m" >"$work/info-$m.txt" 2>"$work/info-$m.err" || fail "lv2info $m failed"
+  [ -s "$work/info-$m.err" ] && fail "lv2info $m warned: $(cat "$work/info-$m.err")"
+  grep -q "Name: *$m\$" "$work/info-$m.txt" || fail "lv2info $m names no plug-in $m"
+done
+
+echo "== lv2apply against vorla render"
+# module | control values (symbol value ...); the same settings as patches/<module>.json
+applies=(
+  "ovenda|a 3 d 5 s 5 r 6"
+  "morvet|a 3 d 5 s 5 r 6 curve_a -5 curve_d 5 mode 1"
+  "durvane|pitch_mode 2 time_mode 1"
+  "vimbel|rate -3 mod 2 contour 3"
+  "ruzoduru|pitch 6 m_index 3 m_amt 5 f 4 q 2 filter 3 partials 128 voices 2"
+)
+for entry in "${applies[@]}"; do
+  m=${entry%%|*}
+  read -ra values <<<"${entry#*|}"
+  controls=()
+  for ((i = 0; i < ${#values[@]}; i += 2)); do controls+=(-c "${values[i]}" "${values[i + 1]}"); done
+  dir="$work/apply-$m" && mkdir -p "$dir"
+  if ! timeout 120 "$vorla" render "$patches/$m.json" --plugins "$plugins" --out-dir "$dir" >/dev/null; then
+    fail "vorla render $m.json failed"; continue
+  fi
+  if ! timeout 120 lv2apply -i "$dir/in.wav" -o "$dir/lv2.wav" "${controls[@]}" "urn:vorla:lv2:$m" 2>"$dir/lv2apply.err"; then
+    fail "lv2apply $m failed: $(cat "$dir/lv2apply.err")"; continue
+  fi
+  [ -s "$dir/lv2apply.err" ] && fail "lv2apply $m wrote to stderr: $(cat "$dir/lv2apply.err")"
+  sndfile-cmp "$dir/ref.wav" "$dir/lv2.wav" || fail "lv2apply $m differs from vorla render"
+done
+
+echo "== lv2bench"
+for m in "${modules[@]}"; do
+  out=$(timeout 120 lv2bench -n 65536 -b 512 "urn:vorla:lv2:$m" 2>"$work/bench-$m.err") || fail "lv2bench $m failed"
+  grep -q "urn:vorla:lv2:$m" <<<"$out" || fail "lv2bench did not run $m: $out"
+  [ -s "$work/bench-$m.err" ] && fail "lv2bench $m wrote to stderr: $(cat "$work/bench-$m.err")"
+done
+
+echo "== jalv on a JACK dummy server"
+export JACK_DEFAULT_SERVER="vorla-lv2-test-$$-$RANDOM"
+export JACK_NO_AUDIO_RESERVATION=1
+export JACK_NO_START_SERVER=1  # no client starts a server of its own
+pids=()
+# Stops what this script started, by process id: politely, then for sure.
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for _ in $(seq 50); do
+    alive=0
+    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
+    [ $alive = 0 ] && break
+    sleep 0.1
+  done
+  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+}
+trap cleanup EXIT
+jackd --no-realtime -d dummy -r 44100 -p 256 >"$work/jackd.log" 2>&1 </dev/null &
+pids+=($!)
+if ! timeout -k 2 20 jack_wait -w -t 15 >/dev/null 2>&1; then
+  fail "the JACK dummy server did not start: $(tr -cd '[:print:]\n' <"$work/jackd.log" | tail -5)"
+  echo "$failures check(s) failed"; exit 1
+fi
+# Each plug-in under its own client name; jalv runs until its input ends.
+jalv_pids=()
+for m in "${modules[@]}"; do
+  (sleep 5 | timeout -k 5 30 jalv -x -n "test_$m" "urn:vorla:lv2:$m" >"$work/jalv-$m.out" 2>"$work/jalv-$m.err"
+   echo $? >"$work/jalv-$m.status") &
+  jalv_pids+=($!)
+done
+for m in "${modules[@]}"; do
+  for _ in $(seq 50); do timeout 5 jack_lsp 2>/dev/null | grep -q "^test_$m:" && break; sleep 0.1; done
+done
+# Two notes a second, one of them held over the next, on every instrument.
+jack_midiseq notes 22050 0 60 15000 11025 67 15000 >"$work/midiseq.log" 2>&1 </dev/null &
+pids+=($!)
+for _ in $(seq 50); do timeout 5 jack_lsp 2>/dev/null | grep -q "^notes:out" && break; sleep 0.1; done
+for m in "${instruments[@]}"; do
+  timeout 10 jack_connect notes:out "test_$m:midi_in" || fail "cannot connect MIDI notes to $m"
+done
+wait "${jalv_pids[@]}" 2>/dev/null
+for m in "${modules[@]}"; do
+  status=$(cat "$work/jalv-$m.status" 2>/dev/null || echo none)
+  [ "$status" = 0 ] || fail "jalv $m ended with status $status: $(cat "$work/jalv-$m.err")"
+  grep -q "^JACK Name: *test_$m\$" "$work/jalv-$m.out" || fail "jalv did not run $m as a JACK client"
+  if grep -qiE "error|fail|warn|assert|abort|denormal|nan" "$work/jalv-$m.out" "$work/jalv-$m.err"; then
+    fail "jalv $m reported: $(grep -hiE "error|fail|warn|assert|abort|denormal|nan" "$work/jalv-$m.out" "$work/jalv-$m.err")"
+  fi
+done
+
+if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed"; exit 1; fi
+echo "all real-host checks passed"
