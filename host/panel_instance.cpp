@@ -70,6 +70,7 @@ intptr_t PanelInstance::OnHostCall(int32_t opcode, int32_t index, int32_t value,
         return 0;
     case GUI_HOST_TO_MODULE:
         if (m_module != nullptr) m_module->PostPanelMessage(value, ptr, index);
+        else if (on_module_message) on_module_message(value, ptr, index);
         return 0;
     case GUI_HOST_SIZE:
         m_requested_width = index;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "module_instance.h"
@@ -27,6 +28,11 @@ public:
 
     // Links the panel and a module instance both ways (null unlinks).
     void AttachModule(ModuleInstance* module);
+    // Called for a message to the module (tag, bytes, length; the bytes are
+    // valid during the call only) when no module instance is attached: for
+    // hosts whose module object lives elsewhere.
+    std::function<void(int32_t, const void*, int32_t)> on_module_message;
+
     // GUI_PAINT on device context `dc` with a drawing area of width x height.
     void Paint(int32_t dc, int32_t width, int32_t height, int32_t handle = 0);
     // GUI_MODULE_MESSAGE: hands a module's message to the panel.

@@ -10,7 +10,10 @@ native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev li
         # LV2 hosts and tools for the bundle's tests: lilv (library and command-line
         # tools), jalv, a JACK server with its example clients, libsndfile's tools,
         # a virtual X server.
-        liblilv-dev lilv-utils jalv jackd2 sndfile-programs xvfb)
+        liblilv-dev lilv-utils jalv jackd2 sndfile-programs xvfb
+        # koptra's LV2 screen: Xlib; for its tests xauth (for xvfb-run), suil's
+        # X11-in-GTK wrapper, JACK's library, ImageMagick and xwininfo.
+        libx11-dev xauth libsuil-0-0 libjack-jackd2-dev imagemagick x11-utils)
 # The cross compiler, GoogleTest's sources (built for the target), wine with
 # its 32-bit loader to run the Windows test programs (needs the i386 architecture,
 # added below when missing), and zip and unzip for the Windows package.
