@@ -82,10 +82,12 @@ for m in "${modules[@]}"; do
 done
 
 echo "== jalv on a JACK dummy server"
-# A server name of this work folder's own: JACK keeps a few servers' entries
-# system-wide, and one left by a run that was killed is taken back by the next
-# server of the same name.
-export JACK_DEFAULT_SERVER="vorla-lv2-test-$(printf '%s' "$work" | cksum | cut -d' ' -f1)"
+# A server of this test's own name. JACK keeps the entries of at most eight
+# servers in a registry shared by the whole machine and does not free the entry
+# of a server that was killed; a server of the same name takes it back, so a
+# fixed name uses one entry however often the test runs. (CTest runs the JACK
+# tests one at a time: RESOURCE_LOCK jack.)
+export JACK_DEFAULT_SERVER="vorla-lv2-test"
 export JACK_NO_AUDIO_RESERVATION=1
 export JACK_NO_START_SERVER=1  # no client starts a server of its own
 pids=()
@@ -101,7 +103,9 @@ cleanup() {
   for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
 }
 trap cleanup EXIT
-jackd --no-realtime -d dummy -r 44100 -p 256 >"$work/jackd.log" 2>&1 </dev/null &
+# A server of this name left running by a run that was killed is stopped first.
+pkill -f "^jackd -n $JACK_DEFAULT_SERVER " 2>/dev/null && sleep 1
+jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 44100 -p 256 >"$work/jackd.log" 2>&1 </dev/null &
 pids+=($!)
 if ! timeout -k 2 20 jack_wait -w -t 15 >/dev/null 2>&1; then
   fail "the JACK dummy server did not start: $(tr -cd '[:print:]\n' <"$work/jackd.log" | tail -5)"

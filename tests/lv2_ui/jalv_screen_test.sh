@@ -42,11 +42,17 @@ for tool in jalv.gtk3 jackd jack_wait jack_lsp xwininfo import convert compare i
   command -v "$tool" >/dev/null || fail "$tool not found (scripts/install-deps.sh native installs it)"
 done
 
-# A JACK server of this test's own: nothing else connects to it.
-export JACK_DEFAULT_SERVER="vorla-screen-test-$$-$RANDOM"
+# A JACK server of this test's own: nothing else connects to it. The name is
+# fixed: JACK keeps the entries of at most eight servers in a registry shared
+# by the whole machine and does not free the entry of a server that was
+# killed, but a server of the same name takes it back. (CTest runs the JACK
+# tests one at a time: RESOURCE_LOCK jack.)
+export JACK_DEFAULT_SERVER="vorla-screen-test"
 export JACK_NO_AUDIO_RESERVATION=1
 export JACK_NO_START_SERVER=1  # no client starts a server of its own
-jackd --no-realtime -d dummy -r 44100 -p 512 >"$work/jackd.log" 2>&1 </dev/null &
+# A server of this name left running by a run that was killed is stopped first.
+pkill -f "^jackd -n $JACK_DEFAULT_SERVER " 2>/dev/null && sleep 1
+jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 44100 -p 512 >"$work/jackd.log" 2>&1 </dev/null &
 pids+=($!)
 timeout -k 2 20 jack_wait -w -t 15 >/dev/null 2>&1 || fail "the JACK server did not start"
 
