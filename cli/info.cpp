@@ -19,12 +19,17 @@ const char* Direction(const host::PinDescription& pin) { return pin.direction ==
 const char* Type(const host::PinDescription& pin)
 {
     switch (pin.datatype) {
-    case DT_FSAMPLE: return "audio";
-    case DT_LIST: return "list";
-    case DT_FLAG: return "flag";
+    case DT_FSAMPLE:
+        return "audio";
+    case DT_LIST:
+        return "list";
+    case DT_FLAG:
+        return "flag";
     case DT_VALUE32:
-    case DT_VALUE32_B: return "value";
-    default: return "other";
+    case DT_VALUE32_B:
+        return "value";
+    default:
+        return "other";
     }
 }
 
@@ -89,8 +94,8 @@ std::string DescribeLibrary(const std::string& path, bool markdown)
 
     std::ostringstream out;
     if (markdown) {
-        out << "Identifier \"" << Escaped(description.id) << "\", kit " << description.kit_version << ", panel: " << panel
-            << ".\n\n";
+        out << "Identifier \"" << Escaped(description.id) << "\", kit " << description.kit_version
+            << ", panel: " << panel << ".\n\n";
         out << "| # | pin | direction | type | default | list entries / range |\n";
         out << "|---|---|---|---|---|---|\n";
         for (const host::PinDescription& pin : instance.Pins())
@@ -112,8 +117,8 @@ std::string DescribeLibrary(const std::string& path, bool markdown)
     for (const host::PinDescription& pin : instance.Pins()) name_width = std::max(name_width, pin.name.size());
     out << "  pins (audio defaults in tenths, sample value in brackets):\n";
     char line[512];
-    std::snprintf(line, sizeof line, "    %3s  %-*s  %-3s  %-5s  %-12s  %s\n", "#", static_cast<int>(name_width), "name",
-                  "dir", "type", "default", "list entries / range");
+    std::snprintf(line, sizeof line, "    %3s  %-*s  %-3s  %-5s  %-12s  %s\n", "#", static_cast<int>(name_width),
+                  "name", "dir", "type", "default", "list entries / range");
     out << line;
     for (const host::PinDescription& pin : instance.Pins()) {
         std::snprintf(line, sizeof line, "    %3d  %-*s  %-3s  %-5s  %-12s  ", pin.index, static_cast<int>(name_width),

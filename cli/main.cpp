@@ -43,8 +43,9 @@ struct Common {
 
 void AddCommon(CLI::App* command, Common& common)
 {
-    command->add_option("--plugins", common.plugin_dirs,
-                        "folder of module libraries (repeatable; default: the plugins folder beside the program)")
+    command
+        ->add_option("--plugins", common.plugin_dirs,
+                     "folder of module libraries (repeatable; default: the plugins folder beside the program)")
         ->allow_extra_args(false);
     command->add_flag("-q,--quiet", common.quiet, "print nothing but errors");
 }
@@ -108,7 +109,8 @@ int RunPlot(const std::string& input, const std::vector<std::string>& signal_tex
     std::error_code error;
     if (!parent.empty()) fs::create_directories(parent, error);
     vorla::host::PlotWaveforms(series, options).SavePng(output);
-    if (!common.quiet) std::printf("wrote %s (plot of %zu signal%s)\n", output.c_str(), series.size(), series.size() == 1 ? "" : "s");
+    if (!common.quiet)
+        std::printf("wrote %s (plot of %zu signal%s)\n", output.c_str(), series.size(), series.size() == 1 ? "" : "s");
     return kExitOk;
 }
 
@@ -116,8 +118,9 @@ int RunPlot(const std::string& input, const std::vector<std::string>& signal_tex
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"vorla: plays patches of Vorla module libraries into audio files and pictures.\n"
-                 "Patch files are described in docs/patch-format.md."};
+    CLI::App app{
+        "vorla: plays patches of Vorla module libraries into audio files and pictures.\n"
+        "Patch files are described in docs/patch-format.md."};
     app.require_subcommand(1);
     app.set_help_all_flag("--help-all", "help for every command");
     app.set_version_flag("--version", "vorla " VORLA_VERSION, "print the version and exit");
@@ -142,7 +145,8 @@ int main(int argc, char** argv)
     std::vector<std::string> signals;
     double from = 0.0, to = -1.0;
     int width = 1200, lane_height = 160;
-    CLI::App* plot = app.add_subcommand("plot", "plot signals of a patch (rendered, nothing written) or the channels of an audio file");
+    CLI::App* plot = app.add_subcommand(
+        "plot", "plot signals of a patch (rendered, nothing written) or the channels of an audio file");
     plot->add_option("input", plot_input, "patch file (.json) or audio file")->required();
     plot->add_option("signals", signals, "signals of the patch as \"module.pin\" (default: its audio channels)");
     plot->add_option("-o,--output", plot_output, "picture to write (default: INPUT-plot.png)");
@@ -150,7 +154,8 @@ int main(int argc, char** argv)
     plot->add_option("--from", from, "start, seconds")->check(CLI::NonNegativeNumber);
     plot->add_option("--to", to, "end, seconds (default: the end)");
     plot->add_option("--width", width, "picture width in pixels")->check(CLI::Range(200, 8000));
-    plot->add_option("--lane-height", lane_height, "height of each signal's lane in pixels")->check(CLI::Range(40, 2000));
+    plot->add_option("--lane-height", lane_height, "height of each signal's lane in pixels")
+        ->check(CLI::Range(40, 2000));
     AddCommon(plot, common);
 
     try {
@@ -175,7 +180,8 @@ int main(int argc, char** argv)
             std::string looked_at;
             const std::string path = FindLibrary(library, ".", options, &looked_at);
             if (path.empty())
-                throw FileError(library, "", "module library not found (looked for " + looked_at + ")", kExitMissingLibrary);
+                throw FileError(library, "", "module library not found (looked for " + looked_at + ")",
+                                kExitMissingLibrary);
             std::cout << DescribeLibrary(path, markdown);
             return kExitOk;
         }

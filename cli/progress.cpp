@@ -18,8 +18,7 @@ Progress::Progress(bool enabled, std::string label, int64_t total)
       m_total(total),
       m_start(Clock::now()),
       m_last_draw(m_start)
-{
-}
+{}
 
 Progress::~Progress() { Finish(); }
 

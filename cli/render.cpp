@@ -77,9 +77,12 @@ void MakeParent(const std::string& path)
 const char* FormatName(SampleFormat format)
 {
     switch (format) {
-    case SampleFormat::kPcm16: return "16-bit PCM";
-    case SampleFormat::kPcm24: return "24-bit PCM";
-    default: return "32-bit float";
+    case SampleFormat::kPcm16:
+        return "16-bit PCM";
+    case SampleFormat::kPcm24:
+        return "24-bit PCM";
+    default:
+        return "32-bit float";
     }
 }
 

@@ -12,11 +12,11 @@
 namespace vorla::cli {
 
 struct RenderOptions {
-    std::string out_dir;         // folder for relative output names ("" = current folder)
-    std::string audio_file;      // the one file to write, in place of the patch's only audio
-                                 // output; no plots or panel pictures then (render -o)
-    bool write_outputs = true;   // false: run and record only (plots of the command line)
-    bool quiet = false;          // nothing on stdout, no progress bar
+    std::string out_dir;            // folder for relative output names ("" = current folder)
+    std::string audio_file;         // the one file to write, in place of the patch's only audio
+                                    // output; no plots or panel pictures then (render -o)
+    bool write_outputs = true;      // false: run and record only (plots of the command line)
+    bool quiet = false;             // nothing on stdout, no progress bar
     std::vector<SignalRef> record;  // further signals to keep whole
 };
 

@@ -66,8 +66,13 @@ void Module::OnPinStatus(VorlaPin* pin)
 }  // namespace durvane
 
 const VorlaModuleDescription kVorlaModuleDescription = {
-    "durvane", "Time_ZuzEvovu_MATH_QD2003", "durvane by the Vorla module team\n2026-12-12\n\n",
-    static_cast<int32_t>(0x50006A56u), false, 0, 0,
+    "durvane",
+    "Time_ZuzEvovu_MATH_QD2003",
+    "durvane by the Vorla module team\n2026-12-12\n\n",
+    static_cast<int32_t>(0x50006A56u),
+    false,
+    0,
+    0,
 };
 
 VorlaModule_base* VorlaCreateModule(VorlaHostCallback callback, void* host_value)

@@ -61,12 +61,9 @@ void Module::TimeToPitchProcess(int32_t buffer_offset, int32_t sample_count)
 }
 
 const VorlaProcess Module::kProcesses[kPitchModeCount][2] = {
-    {ProcessOf<&Module::TimeToPitchProcess<kOctaves, 0>>(),
-     ProcessOf<&Module::TimeToPitchProcess<kOctaves, 1>>()},
-    {ProcessOf<&Module::TimeToPitchProcess<kKilohertz, 0>>(),
-     ProcessOf<&Module::TimeToPitchProcess<kKilohertz, 1>>()},
-    {ProcessOf<&Module::TimeToPitchProcess<kHertz, 0>>(),
-     ProcessOf<&Module::TimeToPitchProcess<kHertz, 1>>()},
+    {ProcessOf<&Module::TimeToPitchProcess<kOctaves, 0>>(), ProcessOf<&Module::TimeToPitchProcess<kOctaves, 1>>()},
+    {ProcessOf<&Module::TimeToPitchProcess<kKilohertz, 0>>(), ProcessOf<&Module::TimeToPitchProcess<kKilohertz, 1>>()},
+    {ProcessOf<&Module::TimeToPitchProcess<kHertz, 0>>(), ProcessOf<&Module::TimeToPitchProcess<kHertz, 1>>()},
 };
 
 }  // namespace durvane

@@ -65,8 +65,8 @@ const Bundle& LoadBundle()
             const std::string module = b.descriptor(i)->URI + std::strlen(vorla::lv2::VORLA_LV2_URI_PREFIX);
             static std::map<std::string, std::unique_ptr<vorla::host::ModuleLibrary>> libraries;
             auto& library = libraries[module];
-            library = std::make_unique<vorla::host::ModuleLibrary>(VORLA_FUZZ_LV2_BUNDLE "/" + module + VORLA_PLUGIN_SUFFIX,
-                                                                   vorla::host::SymbolBinding::kAtFirstCall);
+            library = std::make_unique<vorla::host::ModuleLibrary>(
+                VORLA_FUZZ_LV2_BUNDLE "/" + module + VORLA_PLUGIN_SUFFIX, vorla::host::SymbolBinding::kAtFirstCall);
             const vorla::host::ModuleInstance described(*library);
             b.layouts.push_back(vorla::lv2::LayoutOf(module, *library, described));
         }
@@ -93,9 +93,9 @@ struct Host {
     const LV2_Descriptor* descriptor = nullptr;
     const PluginLayout* layout = nullptr;
     LV2_Handle handle = nullptr;
-    std::vector<float> controls;                 // by port
-    std::vector<std::vector<float>> samples;     // audio ports
-    std::vector<std::vector<uint64_t>> atoms;    // atom ports
+    std::vector<float> controls;               // by port
+    std::vector<std::vector<float>> samples;   // audio ports
+    std::vector<std::vector<uint64_t>> atoms;  // atom ports
     std::vector<std::pair<int64_t, std::vector<uint8_t>>> notes;
     std::vector<std::pair<int64_t, std::vector<uint8_t>>> messages;
 
@@ -103,11 +103,14 @@ struct Host {
     {
         switch (layout->ports[port].kind) {
         case PortKind::kSignal:
-        case PortKind::kOutput: return samples[port].data();
+        case PortKind::kOutput:
+            return samples[port].data();
         case PortKind::kMidiIn:
         case PortKind::kPanelIn:
-        case PortKind::kPanelOut: return atoms[port].data();
-        default: return &controls[port];
+        case PortKind::kPanelOut:
+            return atoms[port].data();
+        default:
+            return &controls[port];
         }
     }
 
@@ -199,7 +202,9 @@ uint32_t Step(Host& host, ByteReader& in)
     default: {  // an optional port left unconnected, or connected again
         const bool optional = ports[port].kind == PortKind::kSignal || ports[port].kind == PortKind::kMidiIn ||
                               ports[port].kind == PortKind::kPanelIn || ports[port].kind == PortKind::kPanelOut;
-        if (optional) host.descriptor->connect_port(host.handle, static_cast<uint32_t>(port), in.Byte() % 2 == 0 ? nullptr : host.Buffer(port));
+        if (optional)
+            host.descriptor->connect_port(host.handle, static_cast<uint32_t>(port),
+                                          in.Byte() % 2 == 0 ? nullptr : host.Buffer(port));
         return 0;
     }
     }
@@ -215,7 +220,8 @@ void Recover(Host& host)
     for (size_t port = 0; port < ports.size(); ++port) {
         host.descriptor->connect_port(host.handle, static_cast<uint32_t>(port), host.Buffer(port));
         host.controls[port] = ports[port].default_value;
-        if (ports[port].kind == PortKind::kSignal) std::fill(host.samples[port].begin(), host.samples[port].end(), 0.0f);
+        if (ports[port].kind == PortKind::kSignal)
+            std::fill(host.samples[port].begin(), host.samples[port].end(), 0.0f);
     }
     const auto signal = [&](const std::string& pin) -> std::vector<float>* {
         for (size_t port = 0; port < ports.size(); ++port)

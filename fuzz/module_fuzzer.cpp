@@ -23,12 +23,40 @@ using vorla::reliability::ModuleDriver;
 
 constexpr float kSampleRates[] = {44100.0f, 48000.0f, 96000.0f, 192000.0f, 22050.0f, 8000.0f, 11025.0f, 88200.0f};
 constexpr int32_t kBlockSizes[] = {1024, 256, 64, 1, 4096, 100, 2048, 7, 512, 102, 103, 32};
-constexpr int32_t kOpcodes[] = {MOD_SAMPLE_RATE, MOD_BLOCK_SIZE, 4, 5, MOD_GET_PIN_PROPERTIES, MOD_NOTIFY, 9, 11,
-                                MOD_PANEL_MESSAGE, MOD_DESCRIBE_PROCESS, 14, 15, 16, 31, 64, 100, -1, INT_MIN, INT_MAX};
+constexpr int32_t kOpcodes[] = {MOD_SAMPLE_RATE,
+                                MOD_BLOCK_SIZE,
+                                4,
+                                5,
+                                MOD_GET_PIN_PROPERTIES,
+                                MOD_NOTIFY,
+                                9,
+                                11,
+                                MOD_PANEL_MESSAGE,
+                                MOD_DESCRIBE_PROCESS,
+                                14,
+                                15,
+                                16,
+                                31,
+                                64,
+                                100,
+                                -1,
+                                INT_MIN,
+                                INT_MAX};
 constexpr int32_t kEventKinds[] = {EV_MESSAGE, EV_IGNORED, 1, 3, 7, 20, 22, 99, -1, INT_MAX};
-constexpr int32_t kPanelOpcodes[] = {GUI_OPEN, GUI_PAINT, GUI_POINTER_A, GUI_POINTER_B, GUI_POINTER_C,
-                                     GUI_INDEXED_NOTICE, GUI_NOTICE_A, GUI_NOTICE_B, GUI_QUERY_FLAG,
-                                     GUI_INDEX_A, GUI_INDEX_B, 13, 100, -1};
+constexpr int32_t kPanelOpcodes[] = {GUI_OPEN,
+                                     GUI_PAINT,
+                                     GUI_POINTER_A,
+                                     GUI_POINTER_B,
+                                     GUI_POINTER_C,
+                                     GUI_INDEXED_NOTICE,
+                                     GUI_NOTICE_A,
+                                     GUI_NOTICE_B,
+                                     GUI_QUERY_FLAG,
+                                     GUI_INDEX_A,
+                                     GUI_INDEX_B,
+                                     13,
+                                     100,
+                                     -1};
 constexpr int32_t kSizes[] = {100, 0, -1, 1, 2, 101, 99, 3, -100, 4096, -4096, 1 << 20, INT_MAX, INT_MIN};
 constexpr int32_t kTags[] = {VORLA_TAG('a', 'c', 'k', 0), VORLA_TAG('d', 'a', 't', 'a'), 0, -1};
 
@@ -80,7 +108,8 @@ void FillInput(ModuleDriver& driver, ByteReader& in)
     }
     default: {  // a ramp
         const float from = AnyValue(in), to = AnyValue(in);
-        for (int32_t i = 0; i < n; ++i) buffer[i] = from + (to - from) * (static_cast<float>(i) / static_cast<float>(n));
+        for (int32_t i = 0; i < n; ++i)
+            buffer[i] = from + (to - from) * (static_cast<float>(i) / static_cast<float>(n));
         break;
     }
     }

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "byte_reader.h"
-#include "fuzz_target.h"
 #include "canvas.h"
+#include "fuzz_target.h"
 #include "hostile_values.h"
 #include "module_driver.h"
 #include "panel_instance.h"
@@ -24,9 +24,19 @@ using vorla::reliability::HostileValues;
 
 constexpr int32_t kSizes[] = {100, 0, -1, 1, 2, 101, 99, 3, -100, 4096, -4096, 1 << 20, INT_MAX, INT_MIN};
 constexpr int32_t kTags[] = {VORLA_TAG('d', 'a', 't', 'a'), VORLA_TAG('a', 'c', 'k', 0), 0, -1};
-constexpr int32_t kPanelOpcodes[] = {GUI_OPEN, GUI_POINTER_A, GUI_POINTER_B, GUI_POINTER_C, GUI_INDEXED_NOTICE,
-                                     GUI_NOTICE_A, GUI_NOTICE_B, GUI_QUERY_FLAG, GUI_INDEX_A, GUI_INDEX_B,
-                                     13, 100, -1};
+constexpr int32_t kPanelOpcodes[] = {GUI_OPEN,
+                                     GUI_POINTER_A,
+                                     GUI_POINTER_B,
+                                     GUI_POINTER_C,
+                                     GUI_INDEXED_NOTICE,
+                                     GUI_NOTICE_A,
+                                     GUI_NOTICE_B,
+                                     GUI_QUERY_FLAG,
+                                     GUI_INDEX_A,
+                                     GUI_INDEX_B,
+                                     13,
+                                     100,
+                                     -1};
 constexpr int kMaxOperations = 200;
 constexpr size_t kFloats = VORLA_FUZZ_MESSAGE_BYTES / sizeof(float);
 
@@ -104,7 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vorla::host::PanelInstance panel(*g_library);
     const vorla::host::Canvas canvas(128, 128);
     std::vector<float> message(kFloats, 0.0f);
-    for (int operation = 0; operation < kMaxOperations && !in.Empty(); ++operation)
-        Step(panel, canvas, in, message);
+    for (int operation = 0; operation < kMaxOperations && !in.Empty(); ++operation) Step(panel, canvas, in, message);
     return 0;
 }

@@ -25,8 +25,7 @@ int32_t FreeId()
 
 }  // namespace
 
-Canvas::Canvas(int32_t width, int32_t height, Colour background)
-    : m_image(width, height, background), m_dc(FreeId())
+Canvas::Canvas(int32_t width, int32_t height, Colour background) : m_image(width, height, background), m_dc(FreeId())
 {
     Registry()[m_dc] = this;
 }

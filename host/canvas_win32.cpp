@@ -12,10 +12,7 @@ namespace vorla::host {
 namespace {
 
 // DIB pixels are 0x00RRGGBB; device-context colours are 0x00BBGGRR.
-Colour SwapRedBlue(uint32_t colour)
-{
-    return ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
-}
+Colour SwapRedBlue(uint32_t colour) { return ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu); }
 
 }  // namespace
 
@@ -37,8 +34,7 @@ Canvas::Canvas(int32_t width, int32_t height, Colour background)
     : m_width(width), m_height(height), m_surface(std::make_unique<Surface>())
 {
     if (width <= 0 || height <= 0)
-        throw HostError("canvas of " + std::to_string(width) + " x " + std::to_string(height) +
-                        " pixels has no area");
+        throw HostError("canvas of " + std::to_string(width) + " x " + std::to_string(height) + " pixels has no area");
     m_surface->dc = CreateCompatibleDC(nullptr);
     if (m_surface->dc == nullptr) throw HostError("cannot create a memory device context");
 
@@ -52,8 +48,7 @@ Canvas::Canvas(int32_t width, int32_t height, Colour background)
     void* bits = nullptr;
     m_surface->bitmap = CreateDIBSection(m_surface->dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (m_surface->bitmap == nullptr || bits == nullptr)
-        throw HostError("cannot create a " + std::to_string(width) + " x " + std::to_string(height) +
-                        " DIB section");
+        throw HostError("cannot create a " + std::to_string(width) + " x " + std::to_string(height) + " DIB section");
     m_surface->bits = static_cast<uint32_t*>(bits);
     m_surface->previous = SelectObject(m_surface->dc, m_surface->bitmap);
     Fill(background);
@@ -61,17 +56,14 @@ Canvas::Canvas(int32_t width, int32_t height, Colour background)
 
 Canvas::~Canvas() = default;
 
-int32_t Canvas::Dc() const
-{
-    return static_cast<int32_t>(reinterpret_cast<intptr_t>(m_surface->dc));
-}
+int32_t Canvas::Dc() const { return static_cast<int32_t>(reinterpret_cast<intptr_t>(m_surface->dc)); }
 
 Colour Canvas::Pixel(int32_t x, int32_t y) const
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
     GdiFlush();  // drawing calls may be batched
-    const uint32_t stored = m_surface->bits[static_cast<size_t>(y) * static_cast<size_t>(m_width) +
-                                            static_cast<size_t>(x)];
+    const uint32_t stored =
+        m_surface->bits[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
     return SwapRedBlue(stored & 0x00FFFFFFu);
 }
 

@@ -17,11 +17,11 @@ std::string LastErrorText()
 {
     const DWORD code = GetLastError();
     char text[512] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, text, sizeof text, nullptr);
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                        text, sizeof text, nullptr);
     std::string message(text, length);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == ' ' || message.back() == '.'))
+    while (!message.empty() &&
+           (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' || message.back() == '.'))
         message.pop_back();
     return message + " (error " + std::to_string(code) + ")";
 }
@@ -37,14 +37,12 @@ DynamicLibrary::DynamicLibrary(const std::string& path, [[maybe_unused]] SymbolB
     m_handle = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
     const std::string error = m_handle == nullptr ? LastErrorText() : std::string();
     SetErrorMode(previous);
-    if (m_handle == nullptr)
-        throw HostError("cannot load module library '" + path + "': " + error);
+    if (m_handle == nullptr) throw HostError("cannot load module library '" + path + "': " + error);
 #else
     m_handle = dlopen(path.c_str(), (binding == SymbolBinding::kAtLoad ? RTLD_NOW : RTLD_LAZY) | RTLD_LOCAL);
     if (m_handle == nullptr) {
         const char* error = dlerror();
-        throw HostError("cannot load module library '" + path +
-                        "': " + (error != nullptr ? error : "unknown error"));
+        throw HostError("cannot load module library '" + path + "': " + (error != nullptr ? error : "unknown error"));
     }
 #endif
 }

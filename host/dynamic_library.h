@@ -7,8 +7,8 @@ namespace vorla::host {
 
 // When the functions a library imports are bound to their definitions.
 enum class SymbolBinding {
-    kAtLoad,     // all at once while loading: a missing one fails the load
-    kAtFirstCall // each at its first call (POSIX; Windows always binds at load)
+    kAtLoad,      // all at once while loading: a missing one fails the load
+    kAtFirstCall  // each at its first call (POSIX; Windows always binds at load)
 };
 
 class DynamicLibrary {

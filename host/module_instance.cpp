@@ -34,8 +34,8 @@ std::vector<ListEntry> ParseListEntries(const std::string& extra_text)
         if (equals == std::string::npos) {
             entries.push_back({entry, position});
         } else {
-            entries.push_back({entry.substr(0, equals),
-                               static_cast<int32_t>(std::strtol(entry.c_str() + equals + 1, nullptr, 10))});
+            entries.push_back(
+                {entry.substr(0, equals), static_cast<int32_t>(std::strtol(entry.c_str() + equals + 1, nullptr, 10))});
         }
         ++position;
         start = comma + 1;
@@ -52,12 +52,10 @@ float DefaultSampleValue(const PinDescription& pin)
 ModuleInstance::ModuleInstance(const ModuleLibrary& library, InstanceOptions options)
     : m_library(library), m_options(options), m_call_counts(kOpcodeBuckets, 0)
 {
-    if (m_options.block_size <= 0)
-        throw HostError("block size must be positive for '" + library.Path() + "'");
-    m_record = static_cast<ModuleRecord*>(
-        library.MakeModule(0, VORLA_MAKE_MODULE, &ModuleInstance::HostCallback, this));
-    if (m_record == nullptr)
-        throw HostError("makeModule of '" + library.Path() + "' created no module object");
+    if (m_options.block_size <= 0) throw HostError("block size must be positive for '" + library.Path() + "'");
+    m_record =
+        static_cast<ModuleRecord*>(library.MakeModule(0, VORLA_MAKE_MODULE, &ModuleInstance::HostCallback, this));
+    if (m_record == nullptr) throw HostError("makeModule of '" + library.Path() + "' created no module object");
     m_process_entry = m_record->process;
 
     for (int32_t i = 0;; ++i) {
@@ -149,15 +147,11 @@ void ModuleInstance::Close()
 float* ModuleInstance::Buffer(int32_t pin)
 {
     if (!ValidPin(pin) || m_buffers[static_cast<size_t>(pin)].empty())
-        throw HostError("pin " + std::to_string(pin) + " of '" + m_library.Path() +
-                        "' has no sample buffer");
+        throw HostError("pin " + std::to_string(pin) + " of '" + m_library.Path() + "' has no sample buffer");
     return m_buffers[static_cast<size_t>(pin)].data();
 }
 
-const float* ModuleInstance::Buffer(int32_t pin) const
-{
-    return const_cast<ModuleInstance*>(this)->Buffer(pin);
-}
+const float* ModuleInstance::Buffer(int32_t pin) const { return const_cast<ModuleInstance*>(this)->Buffer(pin); }
 
 void ModuleInstance::SetList(int32_t pin, int16_t value, int64_t clock)
 {
@@ -289,8 +283,8 @@ void ModuleInstance::RunPiece(int32_t buffer_offset, int32_t sample_count)
         m_sleep_requested = false;
         // A module with a streaming input cannot know that it stays quiet: only
         // one whose inputs are all still is left out of processing.
-        const bool streaming = std::find(m_input_status.begin(), m_input_status.end(),
-                                         STATUS_STREAMING) != m_input_status.end();
+        const bool streaming =
+            std::find(m_input_status.begin(), m_input_status.end(), STATUS_STREAMING) != m_input_status.end();
         if (!streaming) m_asleep = true;
     }
     if (m_options.hold_outputs_while_asleep && sample_count > 0) {
@@ -359,8 +353,8 @@ void ModuleInstance::DeliverPanelMessages()
     }
 }
 
-intptr_t VORLA_CDECL ModuleInstance::HostCallback(void* record, int32_t opcode, int32_t index,
-                                                  int32_t value, void* ptr, float)
+intptr_t VORLA_CDECL ModuleInstance::HostCallback(void* record, int32_t opcode, int32_t index, int32_t value, void* ptr,
+                                                  float)
 {
     if (record == nullptr) return 0;
     auto* instance = static_cast<ModuleInstance*>(static_cast<ModuleRecord*>(record)->host_value);
@@ -370,10 +364,8 @@ intptr_t VORLA_CDECL ModuleInstance::HostCallback(void* record, int32_t opcode, 
 
 intptr_t ModuleInstance::OnHostCall(int32_t opcode, int32_t index, int32_t value, void* ptr)
 {
-    if (opcode >= 0 && static_cast<size_t>(opcode) < m_call_counts.size())
-        ++m_call_counts[static_cast<size_t>(opcode)];
-    if (m_options.log_calls)
-        m_calls.push_back({opcode, index, value, reinterpret_cast<intptr_t>(ptr), m_clock});
+    if (opcode >= 0 && static_cast<size_t>(opcode) < m_call_counts.size()) ++m_call_counts[static_cast<size_t>(opcode)];
+    if (m_options.log_calls) m_calls.push_back({opcode, index, value, reinterpret_cast<intptr_t>(ptr), m_clock});
 
     switch (opcode) {
     case HOST_PIN_STATUS:

@@ -127,8 +127,7 @@ public:
     // clock set to block start + buffer_offset for its duration. No events.
     void ProcessRaw(int32_t buffer_offset, int32_t sample_count);
     // Raw dispatcher call.
-    intptr_t Dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, void* ptr = nullptr,
-                      float opt = 0.0f);
+    intptr_t Dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, void* ptr = nullptr, float opt = 0.0f);
     // Raw event delivery with the clock at the event's time stamp.
     void DeliverEvent(HostEvent event);
 
@@ -164,8 +163,8 @@ public:
     void PostPanelMessage(int32_t tag, const void* data, int32_t length);
 
     // The host callback the instance gives to makeModule.
-    static intptr_t VORLA_CDECL HostCallback(void* record, int32_t opcode, int32_t index,
-                                             int32_t value, void* ptr, float opt);
+    static intptr_t VORLA_CDECL HostCallback(void* record, int32_t opcode, int32_t index, int32_t value, void* ptr,
+                                             float opt);
 
 private:
     struct PanelMessage {

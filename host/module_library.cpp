@@ -16,10 +16,8 @@ ModuleLibrary::ModuleLibrary(const std::string& path, SymbolBinding binding) : m
         if (m_library.Symbol(name) == nullptr)
             throw HostError("module library '" + path + "' does not export '" + name + "'");
     }
-    m_get_properties = reinterpret_cast<VorlaGetModulePropertiesFn>(
-        m_library.Symbol(VORLA_EXPORT_GET_PROPERTIES));
-    m_make_module =
-        reinterpret_cast<VorlaMakeModuleFn>(m_library.Symbol(VORLA_EXPORT_MAKE_MODULE));
+    m_get_properties = reinterpret_cast<VorlaGetModulePropertiesFn>(m_library.Symbol(VORLA_EXPORT_GET_PROPERTIES));
+    m_make_module = reinterpret_cast<VorlaMakeModuleFn>(m_library.Symbol(VORLA_EXPORT_MAKE_MODULE));
 
     ModuleProperties properties{};
     if (m_get_properties(0, &properties) != 1)

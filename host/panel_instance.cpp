@@ -6,10 +6,8 @@ namespace vorla::host {
 
 PanelInstance::PanelInstance(const ModuleLibrary& library, bool log_calls) : m_log_calls(log_calls)
 {
-    m_record = static_cast<GuiRecord*>(
-        library.MakeModule(0, VORLA_MAKE_PANEL, &PanelInstance::HostCallback, this));
-    if (m_record == nullptr)
-        throw HostError("module library '" + library.Path() + "' has no panel");
+    m_record = static_cast<GuiRecord*>(library.MakeModule(0, VORLA_MAKE_PANEL, &PanelInstance::HostCallback, this));
+    if (m_record == nullptr) throw HostError("module library '" + library.Path() + "' has no panel");
 }
 
 PanelInstance::~PanelInstance()
@@ -52,8 +50,8 @@ void PanelInstance::DeliverModuleMessage(int32_t tag, int32_t length, const void
     Dispatch(GUI_MODULE_MESSAGE, length, tag, const_cast<void*>(data));
 }
 
-intptr_t VORLA_CDECL PanelInstance::HostCallback(void* record, int32_t opcode, int32_t index,
-                                                 int32_t value, void* ptr, float)
+intptr_t VORLA_CDECL PanelInstance::HostCallback(void* record, int32_t opcode, int32_t index, int32_t value, void* ptr,
+                                                 float)
 {
     if (record == nullptr) return 0;
     auto* panel = static_cast<PanelInstance*>(static_cast<GuiRecord*>(record)->host_value);

@@ -21,8 +21,7 @@ public:
     PanelInstance& operator=(const PanelInstance&) = delete;
 
     GuiRecord* Record() const { return m_record; }
-    intptr_t Dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, void* ptr = nullptr,
-                      float opt = 0.0f);
+    intptr_t Dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, void* ptr = nullptr, float opt = 0.0f);
     // Sends GUI_CLOSE; nothing more can be done afterwards.
     void Close();
 
@@ -48,8 +47,8 @@ public:
     const std::vector<HostCall>& Calls() const { return m_calls; }
     void ClearCalls() { m_calls.clear(); }
 
-    static intptr_t VORLA_CDECL HostCallback(void* record, int32_t opcode, int32_t index,
-                                             int32_t value, void* ptr, float opt);
+    static intptr_t VORLA_CDECL HostCallback(void* record, int32_t opcode, int32_t index, int32_t value, void* ptr,
+                                             float opt);
 
 private:
     intptr_t OnHostCall(int32_t opcode, int32_t index, int32_t value, void* ptr);

@@ -307,8 +307,7 @@ void Patch::OnOutputStatus(int32_t module, int32_t pin, int32_t status, int64_t 
     const Module& source = At(module);
     if (pin < 0 || static_cast<size_t>(pin) >= source.feeds.size()) return;
     for (const auto& [input, number] : source.feeds[static_cast<size_t>(pin)])
-        SourceStatus(input, At(input.module).inputs[static_cast<size_t>(input.pin)].WireSource(number), status,
-                     clock);
+        SourceStatus(input, At(input.module).inputs[static_cast<size_t>(input.pin)].WireSource(number), status, clock);
 }
 
 void Patch::SourceStatus(PinRef pin, size_t source, int32_t status, int64_t clock)

@@ -10,10 +10,8 @@ namespace koptra {
 void Module::CaptureProcess(int32_t buffer_offset, int32_t sample_count)
 {
     const int32_t take = std::min(kWindowLength - m_capture_count, sample_count);
-    if (m_connected[kSignalA])
-        std::copy_n(m_in_a + buffer_offset, take, m_values.a + m_capture_count);
-    if (m_connected[kSignalB])
-        std::copy_n(m_in_b + buffer_offset, take, m_values.b + m_capture_count);
+    if (m_connected[kSignalA]) std::copy_n(m_in_a + buffer_offset, take, m_values.a + m_capture_count);
+    if (m_connected[kSignalB]) std::copy_n(m_in_b + buffer_offset, take, m_values.b + m_capture_count);
     m_capture_count += take;
     if (m_capture_count == kWindowLength) {
         SendCapture();

@@ -89,8 +89,8 @@ void GuiModule::Paint(void* dc, WindowInfo* window)
 {
     if (window == nullptr) return;
     // The text's address travels in the 32-bit value argument.
-    CallHost(GUI_HOST_TEXT_QUERY, window->handle,
-             static_cast<int32_t>(reinterpret_cast<intptr_t>(kTextQuery)), m_reply, 0.0f);
+    CallHost(GUI_HOST_TEXT_QUERY, window->handle, static_cast<int32_t>(reinterpret_cast<intptr_t>(kTextQuery)), m_reply,
+             0.0f);
     const float scale = static_cast<float>(window->height * 0.4651162584);  // 1 / 2.15
     const int32_t cx = window->width / 2;
     const int32_t cy = window->height / 2;

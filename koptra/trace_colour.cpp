@@ -12,12 +12,14 @@ struct PaletteEntry {
     float blue;
 };
 
+// clang-format off
 constexpr PaletteEntry kPalette[] = {
     {0.5f, 0.8f, 1.0f},   {0.4f, 0.9f, 1.0f},  {1.0f, 0.2f, 0.2f},  {1.0f, 0.7f, 0.2f},
     {0.85f, 1.0f, 0.25f}, {0.4f, 1.0f, 0.5f},  {0.1f, 0.4f, 1.0f},  {0.8f, 0.5f, 1.0f},
     {0.9f, 0.3f, 0.95f},  {1.0f, 0.7f, 0.95f}, {0.6f, 1.0f, 0.8f},  {1.0f, 1.0f, 1.0f},
     {1.0f, 0.2f, 0.4f},   {1.0f, 0.5f, 0.4f},  {1.0f, 0.3f, 0.7f},
 };
+// clang-format on
 constexpr uint32_t kPaletteSize = sizeof kPalette / sizeof kPalette[0];
 
 constexpr ColourBgr kStartColour = {1.0f, 0.8f, 0.6f};

@@ -20,18 +20,12 @@ inline double CurveShape(double x, double c) { return x + (x - x * x) * c; }
 inline double CurveRadicand(double y, float c) { return c * (2.0 - 4.0 * y) + c * c + 1.0; }
 
 // The x of shape(x, c) = y, for c != 0, from the square root of `radicand`.
-inline double CurveRoot(double radicand, float c)
-{
-    return -(std::sqrt(radicand) - c - 1.0) / (c + c);
-}
+inline double CurveRoot(double radicand, float c) { return -(std::sqrt(radicand) - c - 1.0) / (c + c); }
 
 inline double CurveInverse(double y, float c) { return CurveRoot(CurveRadicand(y, c), c); }
 
 // Level per sample for a time input x: a full sweep of the level takes 2^(10x)
 // scaled by the sample rate (2^(20/3) sweeps per second at x = 0).
-inline double SegmentRate(float x, float time_scale)
-{
-    return std::pow(2.0, x * -10.0) * time_scale;
-}
+inline double SegmentRate(float x, float time_scale) { return std::pow(2.0, x * -10.0) * time_scale; }
 
 }  // namespace morvet

@@ -155,10 +155,8 @@ void Envelope::Process(const EnvelopeBuffers& buffers, int32_t begin, int32_t en
     Running run = m_run;
     for (int32_t i = begin; i < end;) {
         if ((io.gate[i] > 0.0f) != run.gate_high) {
-            if (run.gate_high)
-                OnFallingEdge(run, ca, cd);
-            else
-                OnRisingEdge(run, ca, cd, same_attack_time);
+            if (run.gate_high) OnFallingEdge(run, ca, cd);
+            else OnRisingEdge(run, ca, cd, same_attack_time);
         }
         if (run.countdown.Due()) {
             m_inputs.Read(io.inputs, i, m_settings, [this](float x) { return SegmentRate(x, m_time_scale); });

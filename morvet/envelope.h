@@ -49,9 +49,9 @@ private:
     // output could otherwise alias it, and the level and the countdown would go
     // through memory from one run of samples to the next.
     struct Running {
-        double level;     // the level, before the current segment's curve
-        uint16_t stage;   // Stage
-        bool gate_high;   // between a rising and the next falling gate edge
+        double level;                            // the level, before the current segment's curve
+        uint16_t stage;                          // Stage
+        bool gate_high;                          // between a rising and the next falling gate edge
         vorla::dsp::ReadingCountdown countdown;  // to the next reading of the segment inputs
     };
 
@@ -67,11 +67,11 @@ private:
     int32_t RunSustain(Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop, double cd) const;
     int32_t RunRelease(Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop, double cd) const;
 
-    float m_time_scale = 0.0f;               // 2^(20/3) / sample rate, in float
+    float m_time_scale = 0.0f;                // 2^(20/3) / sample rate, in float
     Running m_run = {0.0, kIdle, false, {}};  // the sample loop's state between calls
-    vorla::dsp::SegmentInputs m_inputs;      // the last readings
-    vorla::dsp::SegmentSettings m_settings;  // attack, decay and release rates; sustain level
-    double m_attack_span = 1.0;              // multiplier of the attack rate for this attack
+    vorla::dsp::SegmentInputs m_inputs;       // the last readings
+    vorla::dsp::SegmentSettings m_settings;   // attack, decay and release rates; sustain level
+    double m_attack_span = 1.0;               // multiplier of the attack rate for this attack
 };
 
 }  // namespace morvet

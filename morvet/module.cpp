@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kCurveRange = "10,-10,10,-10";
 
+// clang-format off
 constexpr VorlaPinText kPins[kPinCount] = {
     {"gate", DR_IN, DT_FSAMPLE, "0", nullptr},
     {"a", DR_IN, DT_FSAMPLE, "0", nullptr},
@@ -22,6 +23,7 @@ constexpr VorlaPinText kPins[kPinCount] = {
     {"mode", DR_IN, DT_LIST, "0", "0,1,2,3"},
     {"out", DR_OUT, DT_FSAMPLE, nullptr, nullptr},
 };
+// clang-format on
 
 }  // namespace
 
@@ -31,10 +33,8 @@ Module::~Module() = default;
 
 bool Module::GetPinProperties(int32_t index, VorlaPinProperties* properties)
 {
-    void* const variables[kPinCount] = {&m_in_gate,    &m_in_attack,        &m_in_decay,
-                                        &m_in_sustain, &m_in_release,       &m_in_amp,
-                                        &m_in_curve_attack, &m_in_curve_decay, &m_mode,
-                                        &m_out};
+    void* const variables[kPinCount] = {&m_in_gate, &m_in_attack,       &m_in_decay,       &m_in_sustain, &m_in_release,
+                                        &m_in_amp,  &m_in_curve_attack, &m_in_curve_decay, &m_mode,       &m_out};
     if (index < 0 || index >= kPinCount) return false;
     VorlaFillPinProperties(kPins[index], variables[index], properties);
     return true;

@@ -34,19 +34,14 @@ void Envelope::Init(double sample_rate)
     m_time_scale = vorla::dsp::kEnvelopeTimeScale / sample_rate;
 }
 
-double Envelope::Factor(float x) const
-{
-    return std::pow(kSegmentFall, std::pow(2.0, x * -10.0) * m_time_scale);
-}
+double Envelope::Factor(float x) const { return std::pow(kSegmentFall, std::pow(2.0, x * -10.0) * m_time_scale); }
 
 inline void Envelope::OnRisingEdge(Running& run) const
 {
     // The next reading waits a whole interval; a note before the first reading
     // reads at once, so it does not run on the zero factors of Init.
-    if (m_inputs.ReadOnce())
-        run.countdown.Restart();
-    else
-        run.countdown.ReadNow();
+    if (m_inputs.ReadOnce()) run.countdown.Restart();
+    else run.countdown.ReadNow();
     if (run.stage == kIdle) {
         run.level = kAttackStart;
         run.stage = kAttackStage;
@@ -146,10 +141,8 @@ void Envelope::Process(const EnvelopeBuffers& buffers, int32_t begin, int32_t en
         const bool high = io.gate[i] > 0.0f;
         if (high != run.gate_high) {
             run.gate_high = high;
-            if (high)
-                OnRisingEdge(run);
-            else
-                OnFallingEdge(run);
+            if (high) OnRisingEdge(run);
+            else OnFallingEdge(run);
         }
         if (run.countdown.Due()) {
             m_inputs.Read(io.inputs, i, m_settings, [this](float x) { return Factor(x); });

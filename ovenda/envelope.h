@@ -40,9 +40,9 @@ private:
     // output could otherwise alias it, and the level and the countdown would go
     // through memory from one run of samples to the next.
     struct Running {
-        double level;    // attack: 1.02 minus the output; decay, release: the output
-        int16_t stage;   // Stage
-        bool gate_high;  // the gate was above 0 at the last sample
+        double level;                            // attack: 1.02 minus the output; decay, release: the output
+        int16_t stage;                           // Stage
+        bool gate_high;                          // the gate was above 0 at the last sample
         vorla::dsp::ReadingCountdown countdown;  // to the next reading of the segment inputs
     };
 
@@ -61,10 +61,10 @@ private:
     int32_t RunSustain(const Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop) const;
     int32_t RunRelease(Running& run, const EnvelopeBuffers& io, int32_t i, int32_t stop) const;
 
-    double m_time_scale = 0.0;               // 2^(20/3) / sample rate
+    double m_time_scale = 0.0;                // 2^(20/3) / sample rate
     Running m_run = {0.0, kIdle, false, {}};  // the sample loop's state between calls
-    vorla::dsp::SegmentInputs m_inputs;      // the last readings
-    vorla::dsp::SegmentSettings m_settings;  // attack, decay and release factors; sustain level
+    vorla::dsp::SegmentInputs m_inputs;       // the last readings
+    vorla::dsp::SegmentSettings m_settings;   // attack, decay and release factors; sustain level
 };
 
 }  // namespace ovenda

@@ -8,12 +8,14 @@ namespace ovenda {
 
 namespace {
 
+// clang-format off
 constexpr VorlaPinText kPins[kPinCount] = {
     {"gate", DR_IN, DT_FSAMPLE, "0", nullptr}, {"a", DR_IN, DT_FSAMPLE, "0", nullptr},
     {"d", DR_IN, DT_FSAMPLE, "6.6", nullptr},  {"s", DR_IN, DT_FSAMPLE, "0", nullptr},
     {"r", DR_IN, DT_FSAMPLE, "0", nullptr},    {"amp", DR_IN, DT_FSAMPLE, "10", nullptr},
     {"out", DR_OUT, DT_FSAMPLE, nullptr, nullptr},
 };
+// clang-format on
 
 }  // namespace
 
@@ -66,8 +68,8 @@ void Module::OnPinStatus(VorlaPin*)
 }  // namespace ovenda
 
 const VorlaModuleDescription kVorlaModuleDescription = {
-    "ovenda", "zn ovenda", "ovenda by the Vorla module team\n2026-12-12\n\n",
-    static_cast<int32_t>(0x0F000051u), false, 0, 0,
+    "ovenda", "zn ovenda", "ovenda by the Vorla module team\n2026-12-12\n\n", static_cast<int32_t>(0x0F000051u), false,
+    0,        0,
 };
 
 VorlaModule_base* VorlaCreateModule(VorlaHostCallback callback, void* host_value)

@@ -53,8 +53,7 @@ Image::Image(int32_t width, int32_t height, Colour background)
     : m_width(std::max(width, 0)),
       m_height(std::max(height, 0)),
       m_pixels(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), background)
-{
-}
+{}
 
 Colour Image::SetPixel(int32_t x, int32_t y, Colour colour)
 {
@@ -137,8 +136,7 @@ void Image::SavePng(const std::string& path) const
     if (ok && setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
         png_set_IHDR(png, info, static_cast<png_uint_32>(m_width), static_cast<png_uint_32>(m_height), 8,
-                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
+                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         for (int32_t y = 0; y < m_height; ++y) {
             for (int32_t x = 0; x < m_width; ++x) {

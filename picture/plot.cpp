@@ -8,10 +8,10 @@ namespace vorla::host {
 
 namespace {
 
-constexpr int32_t kLeft = 64;     // room for value labels
+constexpr int32_t kLeft = 64;  // room for value labels
 constexpr int32_t kRight = 12;
-constexpr int32_t kGap = 10;      // between lanes
-constexpr int32_t kBottom = 30;   // time labels
+constexpr int32_t kGap = 10;     // between lanes
+constexpr int32_t kBottom = 30;  // time labels
 constexpr int32_t kTitle = 20;
 
 constexpr Colour kBackground = Rgb(255, 255, 255);
@@ -34,10 +34,8 @@ std::string Number(double value)
 std::string Seconds(double seconds, double step)
 {
     char text[32];
-    if (step < 0.1)
-        std::snprintf(text, sizeof text, "%.4g ms", seconds * 1000.0);
-    else
-        std::snprintf(text, sizeof text, "%.4g s", seconds);
+    if (step < 0.1) std::snprintf(text, sizeof text, "%.4g ms", seconds * 1000.0);
+    else std::snprintf(text, sizeof text, "%.4g s", seconds);
     return text;
 }
 
@@ -66,8 +64,8 @@ Range Extent(const float* samples, size_t count)
     return range;
 }
 
-void DrawLane(Image& image, const PlotSeries& series, Colour colour, int32_t top, int32_t height,
-              int32_t plot_width, size_t longest)
+void DrawLane(Image& image, const PlotSeries& series, Colour colour, int32_t top, int32_t height, int32_t plot_width,
+              size_t longest)
 {
     const size_t count = series.samples.size();
     const Range whole = Extent(series.samples.data(), count);
@@ -155,8 +153,8 @@ Image PlotWaveforms(const std::vector<PlotSeries>& series, const PlotOptions& op
         image.Line(x, lanes_top, x, lanes_bottom, kGrid);
         image.Line(x, lanes_bottom, x, lanes_bottom + 3, kFrame);
         const std::string label = Seconds(options.start_seconds + t, step);
-        const int32_t text_x = std::clamp(x - static_cast<int32_t>(label.size()) * 3, 0,
-                                          width - static_cast<int32_t>(label.size()) * 6);
+        const int32_t text_x =
+            std::clamp(x - static_cast<int32_t>(label.size()) * 3, 0, width - static_cast<int32_t>(label.size()) * 6);
         image.Text(text_x, lanes_bottom + 8, label, kText);
     }
 

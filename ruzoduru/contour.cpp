@@ -9,8 +9,8 @@ namespace ruzoduru {
 Quartet WalkFromInputs(float index, float scale, float log)
 {
     Quartet quartet;
-    quartet.offset = static_cast<int16_t>(static_cast<uint16_t>(
-        static_cast<uint64_t>(TruncateOrZero(static_cast<double>(index * 65536.0f)))));
+    quartet.offset = static_cast<int16_t>(
+        static_cast<uint16_t>(static_cast<uint64_t>(TruncateOrZero(static_cast<double>(index * 65536.0f)))));
     quartet.stretch = scale * scale * 160.0f;
     quartet.curve = log * 0.8f + 0.6f;
     return quartet;
@@ -23,8 +23,7 @@ bool SameQuartet(const Quartet& a, const Quartet& b)
 
 uint16_t LookupPosition(const Quartet& quartet, double x)
 {
-    const double term =
-        std::pow(x, static_cast<double>(quartet.curve)) * static_cast<double>(quartet.stretch);
+    const double term = std::pow(x, static_cast<double>(quartet.curve)) * static_cast<double>(quartet.stretch);
     const uint64_t walked = static_cast<uint64_t>(TruncateOrZero(term));
     return static_cast<uint16_t>(walked + static_cast<uint64_t>(static_cast<int64_t>(quartet.offset)));
 }

@@ -109,8 +109,13 @@ static_assert(sizeof(Module) < kSizeLimit, "the module object has outgrown its b
 }  // namespace ruzoduru
 
 const VorlaModuleDescription kVorlaModuleDescription = {
-    "ruzoduru", "zn ruzoduru", "ruzoduru by the Vorla module team\n2026-12-12\n\n",
-    static_cast<int32_t>(0xD9C1DE00u), false, 0, 0,
+    "ruzoduru",
+    "zn ruzoduru",
+    "ruzoduru by the Vorla module team\n2026-12-12\n\n",
+    static_cast<int32_t>(0xD9C1DE00u),
+    false,
+    0,
+    0,
 };
 
 VorlaModule_base* VorlaCreateModule(VorlaHostCallback callback, void* host_value)

@@ -78,11 +78,11 @@ private:
     // into their range, so that no list value can reach past a table.
     struct Lists {
         int32_t filter;
-        int32_t window;   // frame size exponent, 7 to 12
-        int32_t overlap;  // 2 to 16
-        int32_t partials; // 0 to 1024
-        int32_t series;   // 1 or more
-        int32_t voices;   // 1 to 8
+        int32_t window;    // frame size exponent, 7 to 12
+        int32_t overlap;   // 2 to 16
+        int32_t partials;  // 0 to 1024
+        int32_t series;    // 1 or more
+        int32_t voices;    // 1 to 8
         bool keep_f0;
     };
     Lists ReadLists() const;

@@ -11,11 +11,10 @@ namespace {
 enum class Family { kStateVariable, kLadder, kHalfLadder, kNone };
 
 constexpr Family kFamily[kFilterSettings] = {
-    Family::kStateVariable, Family::kLadder, Family::kLadder,        Family::kLadder,
-    Family::kLadder,        Family::kLadder, Family::kStateVariable, Family::kLadder,
-    Family::kLadder,        Family::kStateVariable, Family::kLadder, Family::kLadder,
-    Family::kStateVariable, Family::kHalfLadder, Family::kStateVariable, Family::kLadder,
-    Family::kNone,
+    Family::kStateVariable, Family::kLadder,        Family::kLadder,        Family::kLadder,     Family::kLadder,
+    Family::kLadder,        Family::kStateVariable, Family::kLadder,        Family::kLadder,     Family::kStateVariable,
+    Family::kLadder,        Family::kLadder,        Family::kStateVariable, Family::kHalfLadder, Family::kStateVariable,
+    Family::kLadder,        Family::kNone,
 };
 
 // --- State-variable settings (band state in s2, low state in s3) ---
@@ -197,11 +196,12 @@ float LadderBoost(FilterChannel& ch, const FilterCoefficients& c, float x)
 float PassThrough(FilterChannel&, const FilterCoefficients&, float x) { return x; }
 
 constexpr FilterFunction kFunctions[kFilterSettings] = {
-    StateVariableLowPass, LadderOne,          LadderTwo,          LadderThree,
-    LadderFour,           LadderDriven,       StateVariableBandPass, LadderBandOne,
-    LadderBandTwo,        StateVariableHighPass, LadderHighPass,  LadderFourPoleHigh,
-    StateVariableNotch,   LadderHalfFeedback, StateVariableLowMinusHigh, LadderBoost,
-    PassThrough,
+    StateVariableLowPass,  LadderOne,          LadderTwo,
+    LadderThree,           LadderFour,         LadderDriven,
+    StateVariableBandPass, LadderBandOne,      LadderBandTwo,
+    StateVariableHighPass, LadderHighPass,     LadderFourPoleHigh,
+    StateVariableNotch,    LadderHalfFeedback, StateVariableLowMinusHigh,
+    LadderBoost,           PassThrough,
 };
 
 inline Family FamilyOf(int32_t setting)

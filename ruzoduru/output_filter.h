@@ -29,13 +29,13 @@ struct FilterChannel {
 };
 
 struct FilterCoefficients {
-    float g = 0.0f;        // integrator gain, tan(pi fc / sample rate)
-    float k = 0.0f;        // damping or feedback amount
-    float h = 0.0f;        // state-variable: 1 / ((k + g) g + 1)
-    float gh = 0.0f;       // state-variable: h g
-    float big_g = 0.0f;    // ladder: 1 + g
-    float inv_g = 0.0f;    // ladder: 1 / (1 + g)
-    float c4 = 0.0f;       // ladder loop estimate, each divided by divisor
+    float g = 0.0f;      // integrator gain, tan(pi fc / sample rate)
+    float k = 0.0f;      // damping or feedback amount
+    float h = 0.0f;      // state-variable: 1 / ((k + g) g + 1)
+    float gh = 0.0f;     // state-variable: h g
+    float big_g = 0.0f;  // ladder: 1 + g
+    float inv_g = 0.0f;  // ladder: 1 / (1 + g)
+    float c4 = 0.0f;     // ladder loop estimate, each divided by divisor
     float c3 = 0.0f;
     float c2 = 0.0f;
     float c1 = 0.0f;

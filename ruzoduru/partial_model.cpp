@@ -22,11 +22,10 @@ void PartialModel::ResetCaches()
     m_bin_gains_valid = false;
 }
 
-bool PartialModel::UpdatePartials(const ContourTables& tables, const Quartet& magnitude,
-                                  const Quartet& frequency, int32_t partials, int32_t series)
+bool PartialModel::UpdatePartials(const ContourTables& tables, const Quartet& magnitude, const Quartet& frequency,
+                                  int32_t partials, int32_t series)
 {
-    if (SameQuartet(magnitude, m_cached_magnitude) && SameQuartet(frequency, m_cached_frequency))
-        return false;
+    if (SameQuartet(magnitude, m_cached_magnitude) && SameQuartet(frequency, m_cached_frequency)) return false;
 
     for (int32_t i = 0; i < partials; i += series) {
         const float number = static_cast<float>(i + 1);

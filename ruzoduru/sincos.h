@@ -18,7 +18,7 @@ inline void SinCos(float x, float& sine, float& cosine)
         return;
     }
     constexpr double kTwoOverPi = 0.63661977236758134308;
-    constexpr double kHalfPiHigh = 1.57079632673412561417;   // pi/2 to 33 bits
+    constexpr double kHalfPiHigh = 1.57079632673412561417;     // pi/2 to 33 bits
     constexpr double kHalfPiLow = 6.07710050650619224932e-11;  // pi/2 - kHalfPiHigh
     const double xd = static_cast<double>(x);
     const double scaled = xd * kTwoOverPi;
@@ -29,11 +29,15 @@ inline void SinCos(float x, float& sine, float& cosine)
     // Taylor series to y^13 and y^14 on |y| <= pi/4: error below 1e-12.
     const double s =
         y + y * y2 *
-                (-1.0 / 6 + y2 * (1.0 / 120 + y2 * (-1.0 / 5040 + y2 * (1.0 / 362880 +
-                 y2 * (-1.0 / 39916800 + y2 * (1.0 / 6227020800.0))))));
+                (-1.0 / 6 +
+                 y2 * (1.0 / 120 +
+                       y2 * (-1.0 / 5040 + y2 * (1.0 / 362880 + y2 * (-1.0 / 39916800 + y2 * (1.0 / 6227020800.0))))));
     const double c =
-        1.0 + y2 * (-0.5 + y2 * (1.0 / 24 + y2 * (-1.0 / 720 + y2 * (1.0 / 40320 +
-              y2 * (-1.0 / 3628800 + y2 * (1.0 / 479001600.0 + y2 * (-1.0 / 87178291200.0)))))));
+        1.0 +
+        y2 * (-0.5 +
+              y2 * (1.0 / 24 + y2 * (-1.0 / 720 +
+                                     y2 * (1.0 / 40320 + y2 * (-1.0 / 3628800 + y2 * (1.0 / 479001600.0 +
+                                                                                      y2 * (-1.0 / 87178291200.0)))))));
     switch (quadrant & 3) {
     case 0:
         sine = static_cast<float>(s);

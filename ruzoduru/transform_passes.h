@@ -51,10 +51,8 @@ inline void ButterflyOne(V& ar, V& ai, V& xr, V& xi)
 
 // Offsets 0 to 7 times a stride known only at run time...
 struct Stride {
-    explicit Stride(int32_t stride)
-        : s1(stride), s2(2 * s1), s3(3 * s1), s4(4 * s1), s5(5 * s1), s6(6 * s1), s7(7 * s1)
-    {
-    }
+    explicit Stride(int32_t stride) : s1(stride), s2(2 * s1), s3(3 * s1), s4(4 * s1), s5(5 * s1), s6(6 * s1), s7(7 * s1)
+    {}
     std::ptrdiff_t s1, s2, s3, s4, s5, s6, s7;
 };
 
@@ -68,7 +66,7 @@ struct FixedStride {
 // Twiddles of the first three stages, the same for every group of eight.
 template <class V>
 struct FirstTwiddles {
-    V two_re, two_im;  // stage 2, second butterfly
+    V two_re, two_im;                                                                  // stage 2, second butterfly
     V four0_re, four0_im, four1_re, four1_im, four2_re, four2_im, four3_re, four3_im;  // stage 3
 };
 
@@ -76,8 +74,8 @@ template <class L>
 inline FirstTwiddles<typename L::V> MakeFirstTwiddles(const float* twiddle_re, const float* twiddle_im)
 {
     return {L::Splat(twiddle_re[3]), L::Splat(twiddle_im[3]), L::Splat(twiddle_re[4]), L::Splat(twiddle_im[4]),
-            L::Splat(twiddle_re[5]),  L::Splat(twiddle_im[5]), L::Splat(twiddle_re[6]), L::Splat(twiddle_im[6]),
-            L::Splat(twiddle_re[7]),  L::Splat(twiddle_im[7])};
+            L::Splat(twiddle_re[5]), L::Splat(twiddle_im[5]), L::Splat(twiddle_re[6]), L::Splat(twiddle_im[6]),
+            L::Splat(twiddle_re[7]), L::Splat(twiddle_im[7])};
 }
 
 // Stages 1 to 3 of groups of eight points, kWidth groups at a time held one
@@ -93,8 +91,8 @@ inline FirstTwiddles<typename L::V> MakeFirstTwiddles(const float* twiddle_re, c
 // Otherwise in place (`out` = `re`, `im`) over data already in bit-reversed
 // order. N >= 8 kWidth.
 template <class L, bool kFromNatural>
-void FirstPass(int32_t size, const float* re, const float* im, float* out_re, float* out_im,
-               const uint16_t* reversed, const FirstTwiddles<typename L::V>& w)
+void FirstPass(int32_t size, const float* re, const float* im, float* out_re, float* out_im, const uint16_t* reversed,
+               const FirstTwiddles<typename L::V>& w)
 {
     using V = typename L::V;
     const Stride s(size / 8);
@@ -212,8 +210,7 @@ void RadixEightPassOfEight(int32_t size, const float* src_re, const float* src_i
 // Three stages (spanning half, 2 half, 4 half) in place, each eight points
 // j + k half of a block through all three while they are in registers.
 template <class L>
-void RadixEightPass(int32_t size, int32_t half, float* re, float* im, const float* twiddle_re,
-                    const float* twiddle_im)
+void RadixEightPass(int32_t size, int32_t half, float* re, float* im, const float* twiddle_re, const float* twiddle_im)
 {
     const Stride s(half);
     for (int32_t block = 0; block < size; block += 8 * half) {
@@ -226,8 +223,7 @@ void RadixEightPass(int32_t size, int32_t half, float* re, float* im, const floa
 
 // Two stages (spanning half and 2 half) in place. half >= kWidth.
 template <class L>
-void RadixFourPass(int32_t size, int32_t half, float* re, float* im, const float* twiddle_re,
-                   const float* twiddle_im)
+void RadixFourPass(int32_t size, int32_t half, float* re, float* im, const float* twiddle_re, const float* twiddle_im)
 {
     using V = typename L::V;
     const Stride s(half);
@@ -258,8 +254,7 @@ void RadixFourPass(int32_t size, int32_t half, float* re, float* im, const float
 
 // One stage spanning half, in place. half >= kWidth.
 template <class L>
-void RadixTwoPass(int32_t size, int32_t half, float* re, float* im, const float* twiddle_re,
-                  const float* twiddle_im)
+void RadixTwoPass(int32_t size, int32_t half, float* re, float* im, const float* twiddle_re, const float* twiddle_im)
 {
     using V = typename L::V;
     for (int32_t block = 0; block < size; block += 2 * half) {

@@ -18,16 +18,15 @@ bool WideLanesAvailable()
     return __builtin_cpu_supports("avx") != 0;
 }
 
-void WideForward(int32_t exponent, float* re, float* im, float* scratch_re, float* scratch_im,
-                 const uint16_t* reversed, const float* twiddle_re, const float* twiddle_im)
+void WideForward(int32_t exponent, float* re, float* im, float* scratch_re, float* scratch_im, const uint16_t* reversed,
+                 const float* twiddle_re, const float* twiddle_im)
 {
     passes::FirstPass<Lanes8, true>(1 << exponent, re, im, scratch_re, scratch_im, reversed,
                                     passes::MakeFirstTwiddles<Lanes8>(twiddle_re, twiddle_im));
     passes::LaterStages<Lanes8>(exponent, scratch_re, scratch_im, re, im, twiddle_re, twiddle_im);
 }
 
-void WideForwardFromReversed(int32_t exponent, float* re, float* im, const float* twiddle_re,
-                             const float* twiddle_im)
+void WideForwardFromReversed(int32_t exponent, float* re, float* im, const float* twiddle_re, const float* twiddle_im)
 {
     passes::FirstPass<Lanes8, false>(1 << exponent, re, im, re, im, nullptr,
                                      passes::MakeFirstTwiddles<Lanes8>(twiddle_re, twiddle_im));

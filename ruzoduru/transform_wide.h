@@ -15,9 +15,8 @@ bool WideLanesAvailable();
 // Transform::Forward and ForwardFromReversed for exponents 6 to 12, with the
 // transform's tables: `reversed` is the bit-reversal table of 2^(exponent - 3)
 // entries, `scratch` two arrays of 2^exponent floats.
-void WideForward(int32_t exponent, float* re, float* im, float* scratch_re, float* scratch_im,
-                 const uint16_t* reversed, const float* twiddle_re, const float* twiddle_im);
-void WideForwardFromReversed(int32_t exponent, float* re, float* im, const float* twiddle_re,
-                             const float* twiddle_im);
+void WideForward(int32_t exponent, float* re, float* im, float* scratch_re, float* scratch_im, const uint16_t* reversed,
+                 const float* twiddle_re, const float* twiddle_im);
+void WideForwardFromReversed(int32_t exponent, float* re, float* im, const float* twiddle_re, const float* twiddle_im);
 
 }  // namespace ruzoduru

@@ -108,8 +108,8 @@ void Module::StartHop(const Lists& lists, int32_t n, int32_t slot)
     m_cycles_per_hop = hop * f0 / m_sample_rate;
     m_f0_bins = f0 / (m_sample_rate / size);
     ReadQuartets(lists, n);
-    float rate = std::pow(2.0f, 10.0f * m_in[kPhaseRate][n] + 0.1f) * m_drift_rate_scale /
-                 static_cast<float>(lists.overlap);
+    float rate =
+        std::pow(2.0f, 10.0f * m_in[kPhaseRate][n] + 0.1f) * m_drift_rate_scale / static_cast<float>(lists.overlap);
     if (rate >= 1.0f) rate = 1.0f;
     m_drift_rate = rate;
     BuildFrame(lists, slot);

@@ -9,7 +9,7 @@ namespace ruzoduru {
 namespace {
 
 // About 1 / sqrt(voices), as stored.
-constexpr float kVoiceGain[kMaxVoices + 1] = {0.0f,   1.0f,    0.7071f,  0.57735f, 0.5f,
+constexpr float kVoiceGain[kMaxVoices + 1] = {0.0f,    1.0f,    0.7071f,  0.57735f, 0.5f,
                                               0.4472f, 0.4082f, 0.37796f, 0.35355f};
 
 // Partials handled together: their bins, gains, sines and cosines stay in a few

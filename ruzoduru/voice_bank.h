@@ -27,7 +27,7 @@ struct HopParameters {
     int32_t partials = 0;
     int32_t series = 1;
     int32_t voices = 1;
-    int32_t bins = 0;             // half the frame size
+    int32_t bins = 0;  // half the frame size
 };
 
 class VoiceBank {
@@ -39,13 +39,13 @@ public:
     // A gate edge: every voice of a partial starts at the bipolar value at the
     // partial's phase position, its drift shrinks to almost nothing, and the
     // drift generator is reseeded from "ph amt".
-    void Restart(const ContourTables& tables, const Quartet& phase, int32_t partials, int32_t series,
-                 int32_t voices, float phase_amount);
+    void Restart(const ContourTables& tables, const Quartet& phase, int32_t partials, int32_t series, int32_t voices,
+                 float phase_amount);
 
     // Adds every placed voice of every partial into re/im at the positions
     // `order` gives for each bin, then advances all phases (and drifts) by one hop.
-    void Place(const ContourTables& tables, const PartialModel& model, const HopParameters& hop,
-               const uint16_t* order, float* re, float* im);
+    void Place(const ContourTables& tables, const PartialModel& model, const HopParameters& hop, const uint16_t* order,
+               float* re, float* im);
 
 private:
     // Contour positions of the phase quartet for the partials of one hop,

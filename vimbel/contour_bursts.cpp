@@ -25,10 +25,7 @@ double DecayingChirp(const LfoState& s, double p)
 }
 
 // 23: growing burst.
-double GrowingBurst(const LfoState& s, double p)
-{
-    return (p * p) * std::sin(s.m_burst_k1 * (1.0 - p) * (p * p * p));
-}
+double GrowingBurst(const LfoState& s, double p) { return (p * p) * std::sin(s.m_burst_k1 * (1.0 - p) * (p * p * p)); }
 
 // 24: growing burst, chirping.
 double GrowingChirp(const LfoState& s, double p)

@@ -46,8 +46,8 @@ inline void DrawDecayPartial(LfoState& s, int i)
     const uint32_t seed = NextSeed(s.m_seed);
     const double m = s.m_mod;
     const double draw = static_cast<double>(seed);
-    s.m_sub_rate[i] = i < 3 ? std::pow(2.0, draw * 1.5e-09 * m * m - 2.0)
-                            : std::pow(2.0, (draw * 1.5e-09 - 2.0) * m * m);
+    s.m_sub_rate[i] =
+        i < 3 ? std::pow(2.0, draw * 1.5e-09 * m * m - 2.0) : std::pow(2.0, (draw * 1.5e-09 - 2.0) * m * m);
     s.m_sub_gain[i] = static_cast<double>(((seed >> 21) & 127u) + 1u);
 }
 

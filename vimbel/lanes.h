@@ -13,8 +13,7 @@
 #include <cmath>
 #include <cstdint>
 
-#if !defined(VIMBEL_PORTABLE) && \
-    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
+#if !defined(VIMBEL_PORTABLE) && (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #define VIMBEL_SSE2 1
 #include <emmintrin.h>
 #endif
@@ -159,7 +158,10 @@ inline Double2 Broadcast<Double2>(double x)
 }
 
 // out[0] = float(y * double(amt[0])).
-inline void StoreScaled(float* out, const float* amt, double y) { out[0] = static_cast<float>(y * static_cast<double>(amt[0])); }
+inline void StoreScaled(float* out, const float* amt, double y)
+{
+    out[0] = static_cast<float>(y * static_cast<double>(amt[0]));
+}
 
 // The first j in [from, to) at which sync rises (sync[j] > 0 after
 // sync[j - 1] <= 0), or `to`. from >= 1 or the caller's buffer starts earlier:

@@ -32,7 +32,7 @@ Module::~Module() = default;
 
 bool Module::GetPinProperties(int32_t index, VorlaPinProperties* properties)
 {
-    void* const variables[kPinCount] = {&m_in_sync, &m_in_rate, &m_in_phase, &m_in_mod,
+    void* const variables[kPinCount] = {&m_in_sync, &m_in_rate,    &m_in_phase, &m_in_mod,
                                         &m_in_amt,  &m_in_contour, &m_out};
     if (index < 0 || index >= kPinCount) return false;
     VorlaFillPinProperties(kPins[index], variables[index], properties);
@@ -100,8 +100,8 @@ void Module::Process(int32_t buffer_offset, int32_t sample_count)
 }  // namespace vimbel
 
 const VorlaModuleDescription kVorlaModuleDescription = {
-    "vimbel", "zn vimbel", "vimbel by the Vorla module team\n2026-12-12\n\n",
-    static_cast<int32_t>(0xDDA05DDDu), false, 0, 0,
+    "vimbel", "zn vimbel", "vimbel by the Vorla module team\n2026-12-12\n\n", static_cast<int32_t>(0xDDA05DDDu), false,
+    0,        0,
 };
 
 VorlaModule_base* VorlaCreateModule(VorlaHostCallback callback, void* host_value)

@@ -44,9 +44,6 @@ inline uint32_t SeedFromPhase(float phase)
 inline double FullDraw(uint32_t seed) { return static_cast<double>(seed) * 4.6566e-10 - 1.0; }
 
 // Bits 22 to 30 of a seed as a value in [-1, 0.99999779].
-inline double NineBitDraw(uint32_t seed)
-{
-    return static_cast<double>((seed >> 22) & 511u) * 0.00391389 - 1.0;
-}
+inline double NineBitDraw(uint32_t seed) { return static_cast<double>((seed >> 22) & 511u) * 0.00391389 - 1.0; }
 
 }  // namespace vimbel

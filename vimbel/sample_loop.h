@@ -122,10 +122,8 @@ void RunContourPerSample(LfoState& state, const LfoBuffers& io, int32_t buffer_o
 template <class C>
 void RunContour(LfoState& state, const LfoBuffers& io, int32_t buffer_offset, int32_t sample_count)
 {
-    if constexpr (requires { &C::Run; })
-        RunContourInRuns<C>(state, io, buffer_offset, sample_count);
-    else
-        RunContourPerSample<C>(state, io, buffer_offset, sample_count);
+    if constexpr (requires { &C::Run; }) RunContourInRuns<C>(state, io, buffer_offset, sample_count);
+    else RunContourPerSample<C>(state, io, buffer_offset, sample_count);
 }
 
 template <class C>

@@ -33,31 +33,28 @@ extern "C" {
  * record: the caller's ModuleRecord or GuiRecord address.
  * Returns, by opcode, an integer, a truth value or an address.
  * Called only from inside a call the host made into the module or panel. */
-typedef intptr_t(VORLA_CDECL* VorlaHostCallback)(void* record, int32_t opcode, int32_t index,
-                                                 int32_t value, void* ptr, float opt);
+typedef intptr_t(VORLA_CDECL* VorlaHostCallback)(void* record, int32_t opcode, int32_t index, int32_t value, void* ptr,
+                                                 float opt);
 
 struct ModuleRecord;
 struct GuiRecord;
 struct HostEvent;
 
 /* ModuleRecord.dispatcher: handles one MOD_ opcode, returns its result. */
-typedef intptr_t(VORLA_CDECL* VorlaDispatcherEntry)(struct ModuleRecord* record, int32_t opcode,
-                                                    int32_t index, int32_t value, void* ptr,
-                                                    float opt);
+typedef intptr_t(VORLA_CDECL* VorlaDispatcherEntry)(struct ModuleRecord* record, int32_t opcode, int32_t index,
+                                                    int32_t value, void* ptr, float opt);
 
 /* ModuleRecord.process: handles sample_count samples from element buffer_offset of
  * every pin buffer. object is the record's `object` field, not the record. */
-typedef void(VORLA_CDECL* VorlaProcessEntry)(void* object, int32_t buffer_offset,
-                                             int32_t sample_count);
+typedef void(VORLA_CDECL* VorlaProcessEntry)(void* object, int32_t buffer_offset, int32_t sample_count);
 
 /* ModuleRecord.event_entry: delivers one timed event. object is the record's
  * `object` field. The event record is lent for the call only. Returns 0. */
 typedef int32_t(VORLA_CDECL* VorlaEventEntry)(void* object, struct HostEvent* event);
 
 /* GuiRecord.dispatcher: handles one GUI_ opcode, returns its result. */
-typedef intptr_t(VORLA_CDECL* VorlaGuiDispatcherEntry)(struct GuiRecord* record, int32_t opcode,
-                                                       int32_t index, int32_t value, void* ptr,
-                                                       float opt);
+typedef intptr_t(VORLA_CDECL* VorlaGuiDispatcherEntry)(struct GuiRecord* record, int32_t opcode, int32_t index,
+                                                       int32_t value, void* ptr, float opt);
 
 /* An EV_CALL event's data: a function called with the module object. */
 typedef void(VORLA_CDECL* VorlaCallEntry)(void* object);
@@ -105,10 +102,10 @@ typedef struct HostEvent {
 /* Answer of MOD_DESCRIBE_PROCESS (kit 2230): one per loaded library, rewritten by
  * each request. 16 bytes on 32-bit. */
 typedef struct ProcessDescriptor {
-    int32_t kind;          /*  0 1 */
-    int32_t size;          /*  4 12: bytes of the process value */
-    const void* process;   /*  8 address of the object's installed process value */
-    int32_t reserved;      /* 12 0 */
+    int32_t kind;        /*  0 1 */
+    int32_t size;        /*  4 12: bytes of the process value */
+    const void* process; /*  8 address of the object's installed process value */
+    int32_t reserved;    /* 12 0 */
 } ProcessDescriptor;
 
 /* One pin description. For MOD_GET_PIN_PROPERTIES the host owns the record; the
@@ -191,7 +188,7 @@ enum {
     HOST_GET_BUFFER_CLOCK = 8, /* index pin; clock of element 0 of its buffer */
     HOST_SLEEP = 10,
     HOST_GET_PIN_COUNT = 14,
-    HOST_TO_PANEL = 17,        /* index length, value tag, ptr bytes */
+    HOST_TO_PANEL = 17, /* index length, value tag, ptr bytes */
     HOST_PROCESS_CHANGED = 22
 };
 
@@ -244,9 +241,9 @@ enum {
 };
 
 /* Message tags: the bytes, lowest address first, are the characters. */
-#define VORLA_TAG(a, b, c, d)                                                                  \
-    ((int32_t)((uint32_t)(uint8_t)(a) | ((uint32_t)(uint8_t)(b) << 8) |                        \
-               ((uint32_t)(uint8_t)(c) << 16) | ((uint32_t)(uint8_t)(d) << 24)))
+#define VORLA_TAG(a, b, c, d)                                                                            \
+    ((int32_t)((uint32_t)(uint8_t)(a) | ((uint32_t)(uint8_t)(b) << 8) | ((uint32_t)(uint8_t)(c) << 16) | \
+               ((uint32_t)(uint8_t)(d) << 24)))
 
 #ifdef __cplusplus
 }

@@ -7,8 +7,7 @@
 #include "vorlagui_base.h"
 #include "vorlamodule_base.h"
 
-#define VORLA_CHECK_SIZE(record, bytes) \
-    static_assert(sizeof(record) == (bytes), #record " must be " #bytes " bytes")
+#define VORLA_CHECK_SIZE(record, bytes) static_assert(sizeof(record) == (bytes), #record " must be " #bytes " bytes")
 #define VORLA_CHECK_OFFSET(record, field, offset) \
     static_assert(offsetof(record, field) == (offset), #record "." #field " must be at " #offset)
 

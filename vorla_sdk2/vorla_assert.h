@@ -6,7 +6,7 @@
 [[noreturn]] void VorlaAssertFail(const char* expression, const char* file, int line);
 
 // `text` is the expression as the message shows it, `file` the kit source name.
-#define VORLA_ASSERT(condition, text, file)                                                        \
-    do {                                                                                           \
-        if (!(condition)) VorlaAssertFail(text, file, __LINE__);                                   \
+#define VORLA_ASSERT(condition, text, file)                      \
+    do {                                                         \
+        if (!(condition)) VorlaAssertFail(text, file, __LINE__); \
     } while (0)

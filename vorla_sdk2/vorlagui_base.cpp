@@ -8,16 +8,15 @@ namespace {
 
 const char kSource[] = "..\\vorla_sdk2\\vorlagui_base";
 
-intptr_t VORLA_CDECL GuiDispatcherEntry(GuiRecord* record, int32_t opcode, int32_t index,
-                                        int32_t value, void* ptr, float opt)
+intptr_t VORLA_CDECL GuiDispatcherEntry(GuiRecord* record, int32_t opcode, int32_t index, int32_t value, void* ptr,
+                                        float opt)
 {
     return static_cast<VorlaGUI_base*>(record->object)->Dispatcher(opcode, index, value, ptr, opt);
 }
 
 }  // namespace
 
-VorlaGUI_base::VorlaGUI_base(VorlaHostCallback callback, void* host_value)
-    : m_callback(callback), m_record()
+VorlaGUI_base::VorlaGUI_base(VorlaHostCallback callback, void* host_value) : m_callback(callback), m_record()
 {
     std::memset(&m_record, 0, sizeof m_record);
     m_record.magic = VORLA_GUI_MAGIC;
@@ -29,8 +28,7 @@ VorlaGUI_base::VorlaGUI_base(VorlaHostCallback callback, void* host_value)
 
 VorlaGUI_base::~VorlaGUI_base() = default;
 
-intptr_t VorlaGUI_base::Dispatcher(int32_t opcode, int32_t index, int32_t value, void* ptr,
-                                   float opt)
+intptr_t VorlaGUI_base::Dispatcher(int32_t opcode, int32_t index, int32_t value, void* ptr, float opt)
 {
     switch (opcode) {
     case GUI_OPEN:
@@ -41,8 +39,7 @@ intptr_t VorlaGUI_base::Dispatcher(int32_t opcode, int32_t index, int32_t value,
         delete this;
         return 1;
     case GUI_PAINT:
-        Paint(reinterpret_cast<void*>(static_cast<intptr_t>(index)),
-              static_cast<WindowInfo*>(ptr));
+        Paint(reinterpret_cast<void*>(static_cast<intptr_t>(index)), static_cast<WindowInfo*>(ptr));
         return 0;
     case GUI_POINTER_A:
         OnPointerA(ptr, opt, VorlaPoint{index, value});
@@ -94,8 +91,7 @@ void VorlaGUI_base::OnIndexB(int32_t) {}
 void VorlaGUI_base::OnModuleMessage(int32_t, int32_t, const void*) {}
 void VorlaGUI_base::OnIndexedNotice(IndexNotice*) {}
 
-intptr_t VorlaGUI_base::CallHost(int32_t opcode, int32_t index, int32_t value, void* ptr,
-                                 float opt)
+intptr_t VorlaGUI_base::CallHost(int32_t opcode, int32_t index, int32_t value, void* ptr, float opt)
 {
     VORLA_ASSERT(m_callback != nullptr, "vorlaaudioMaster", kSource);
     return m_callback(&m_record, opcode, index, value, ptr, opt);

@@ -52,8 +52,7 @@ public:
 
 protected:
     // Asserts "vorlaaudioMaster" when the panel holds no host callback.
-    intptr_t CallHost(int32_t opcode, int32_t index = 0, int32_t value = 0, void* ptr = nullptr,
-                      float opt = 0.0f);
+    intptr_t CallHost(int32_t opcode, int32_t index = 0, int32_t value = 0, void* ptr = nullptr, float opt = 0.0f);
     void SendToModule(int32_t tag, int32_t length, const void* data);
     void RequestRepaint();
 

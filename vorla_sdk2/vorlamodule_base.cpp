@@ -13,8 +13,8 @@ const char kSource[] = "..\\vorla_sdk2\\vorlamodule_base";
 
 void VORLA_CDECL NullProcess(void*, int32_t, int32_t) {}
 
-intptr_t VORLA_CDECL DispatcherEntry(ModuleRecord* record, int32_t opcode, int32_t index,
-                                     int32_t value, void* ptr, float opt)
+intptr_t VORLA_CDECL DispatcherEntry(ModuleRecord* record, int32_t opcode, int32_t index, int32_t value, void* ptr,
+                                     float opt)
 {
     auto* module = static_cast<VorlaModule_base*>(record->object);
     return module->Dispatcher(opcode, index, value, ptr, opt);
@@ -72,8 +72,7 @@ int32_t VorlaModule_base::HandleEvent(HostEvent* event)
     case EV_PIN_STATUS: {
         VorlaPin* table = GetPin(0);
         // A pin index the module does not have changes nothing.
-        if (event->data >= 0 && event->data < m_pin_count)
-            table[event->data].SetStatus(event->value);
+        if (event->data >= 0 && event->data < m_pin_count) table[event->data].SetStatus(event->value);
         break;
     }
     case EV_MESSAGE:
@@ -88,8 +87,7 @@ int32_t VorlaModule_base::HandleEvent(HostEvent* event)
     return 0;
 }
 
-intptr_t VorlaModule_base::Dispatcher(int32_t opcode, int32_t index, int32_t value, void* ptr,
-                                      float opt)
+intptr_t VorlaModule_base::Dispatcher(int32_t opcode, int32_t index, int32_t value, void* ptr, float opt)
 {
     switch (opcode) {
     case MOD_OPEN:
@@ -110,10 +108,8 @@ intptr_t VorlaModule_base::Dispatcher(int32_t opcode, int32_t index, int32_t val
         if (properties == nullptr) return 0;
         const bool described = GetPinProperties(index, properties);
 #if VORLA_KIT_VERSION == 2230
-        VORLA_ASSERT((properties->flags & IO_PATCH_STORE) == 0 ||
-                         (properties->flags & IO_PRIVATE) != 0 ||
-                         properties->direction == DR_OUT ||
-                         (properties->flags & IO_UI_COMMUNICATION) != 0,
+        VORLA_ASSERT((properties->flags & IO_PATCH_STORE) == 0 || (properties->flags & IO_PRIVATE) != 0 ||
+                         properties->direction == DR_OUT || (properties->flags & IO_UI_COMMUNICATION) != 0,
                      "(((VorlaPinProperties*)ptr)->flags & IO_PATCH_STORE) == 0 || "
                      "(((VorlaPinProperties*)ptr)->flags & IO_PRIVATE) != 0 || "
                      "((VorlaPinProperties*)ptr)->direction == DR_OUT || "
@@ -177,15 +173,13 @@ void VorlaModule_base::Open()
     int32_t j = 0;
     for (;; ++j) {
         if (!DescribePin(j, &record) || i >= m_pin_count) break;
-        const bool panel_only = (record.flags & IO_UI_COMMUNICATION) != 0 &&
-                                (record.flags & IO_UI_WITH_DSP) == 0;
+        const bool panel_only = (record.flags & IO_UI_COMMUNICATION) != 0 && (record.flags & IO_UI_WITH_DSP) == 0;
         if (panel_only) continue;
         m_pins[i].Init(this, i, record.datatype, record.variable);
         ++i;
     }
     DescribePin(j - 1, &record);
-    const bool panel_only =
-        (record.flags & IO_UI_COMMUNICATION) != 0 && (record.flags & IO_UI_WITH_DSP) == 0;
+    const bool panel_only = (record.flags & IO_UI_COMMUNICATION) != 0 && (record.flags & IO_UI_WITH_DSP) == 0;
     if ((record.flags & IO_REPEATABLE) != 0 && !panel_only) {
         for (; i < m_pin_count; ++i) m_pins[i].Init(this, i, record.datatype, nullptr);
     }
@@ -218,17 +212,13 @@ void VorlaModule_base::OnNotifyIndex(int32_t) {}
 void VorlaModule_base::OnMessage(int32_t, int32_t, int16_t) {}
 void VorlaModule_base::OnPanelMessage(int32_t, int32_t, const void*) {}
 
-intptr_t VorlaModule_base::CallHost(int32_t opcode, int32_t index, int32_t value, void* ptr,
-                                    float opt)
+intptr_t VorlaModule_base::CallHost(int32_t opcode, int32_t index, int32_t value, void* ptr, float opt)
 {
     if (m_callback == nullptr) return 0;
     return m_callback(&m_record, opcode, index, value, ptr, opt);
 }
 
-int32_t VorlaModule_base::SampleClock()
-{
-    return static_cast<int32_t>(CallHost(HOST_GET_SAMPLE_CLOCK));
-}
+int32_t VorlaModule_base::SampleClock() { return static_cast<int32_t>(CallHost(HOST_GET_SAMPLE_CLOCK)); }
 
 VorlaPin* VorlaModule_base::GetPin(int32_t index)
 {
@@ -247,8 +237,7 @@ void VorlaModule_base::SetProcess(const VorlaProcess& process)
 // ---------------------------------------------------------------------------
 // The two exports.
 
-extern "C" VORLA_EXPORT int32_t VORLA_CDECL getModuleProperties(int32_t index,
-                                                                ModuleProperties* properties)
+extern "C" VORLA_EXPORT int32_t VORLA_CDECL getModuleProperties(int32_t index, ModuleProperties* properties)
 {
     if (properties == nullptr) return 0;
 #if VORLA_KIT_VERSION == 2120
@@ -268,8 +257,8 @@ extern "C" VORLA_EXPORT int32_t VORLA_CDECL getModuleProperties(int32_t index,
     return 1;
 }
 
-extern "C" VORLA_EXPORT void* VORLA_CDECL makeModule(int32_t index, int32_t type,
-                                                    VorlaHostCallback callback, void* host_value)
+extern "C" VORLA_EXPORT void* VORLA_CDECL makeModule(int32_t index, int32_t type, VorlaHostCallback callback,
+                                                     void* host_value)
 {
     if (index != 0) return nullptr;
     if (type == VORLA_MAKE_MODULE) {

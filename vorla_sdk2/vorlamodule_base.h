@@ -42,8 +42,7 @@ struct VorlaProcess {
 
     friend bool operator==(const VorlaProcess& a, const VorlaProcess& b)
     {
-        return a.entry == b.entry && a.adjustment == b.adjustment &&
-               a.virtual_index == b.virtual_index;
+        return a.entry == b.entry && a.adjustment == b.adjustment && a.virtual_index == b.virtual_index;
     }
 };
 
@@ -52,8 +51,8 @@ struct VorlaModuleDescription {
     const char* name;
     const char* id;
     const char* about;
-    int32_t magic;          // ModuleRecord.magic
-    bool writes_flags;      // whether module_flags and panel_flags are written
+    int32_t magic;      // ModuleRecord.magic
+    bool writes_flags;  // whether module_flags and panel_flags are written
     int32_t module_flags;
     int32_t panel_flags;
 };
@@ -130,8 +129,7 @@ public:
     ModuleRecord* Record() { return &m_record; }
 
     // Kit operations.
-    intptr_t CallHost(int32_t opcode, int32_t index = 0, int32_t value = 0, void* ptr = nullptr,
-                      float opt = 0.0f);
+    intptr_t CallHost(int32_t opcode, int32_t index = 0, int32_t value = 0, void* ptr = nullptr, float opt = 0.0f);
     int32_t SampleClock();
     VorlaPin* GetPin(int32_t index);
     void SetProcess(const VorlaProcess& process);

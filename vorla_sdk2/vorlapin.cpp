@@ -45,8 +45,7 @@ void VorlaPin::Init(VorlaModule_base* module, int32_t index, int32_t datatype, v
 void VorlaPin::TransmitStatus(int32_t sample_clock, int32_t status)
 {
     if (m_module == nullptr) return;
-    m_module->CallHost(HOST_PIN_STATUS, m_index, status,
-                       reinterpret_cast<void*>(static_cast<intptr_t>(sample_clock)));
+    m_module->CallHost(HOST_PIN_STATUS, m_index, status, reinterpret_cast<void*>(static_cast<intptr_t>(sample_clock)));
 }
 
 void VorlaPin::SetStatus(int32_t status)

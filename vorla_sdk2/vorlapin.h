@@ -16,8 +16,8 @@ class VorlaModule_base;
 // A pin as a module's pin table describes it; the variable is given apart.
 struct VorlaPinText {
     const char* name;
-    int32_t direction;      // DR_IN or DR_OUT
-    int32_t datatype;       // DT_ code
+    int32_t direction;          // DR_IN or DR_OUT
+    int32_t datatype;           // DT_ code
     const char* default_value;  // default text, or null for none
     const char* extra_text;     // list or range text, or null for none
 };
@@ -54,10 +54,10 @@ public:
 private:
     // The pin's own storage, used when it was described without a variable.
     union Storage {
-        void* address;   // DT_FSAMPLE: the buffer address from the host
-        int32_t value32; // DT_VALUE32 (and DT_VALUE32_B in kit 2230)
-        int16_t list;    // DT_LIST
-        uint8_t flag;    // DT_FLAG
+        void* address;    // DT_FSAMPLE: the buffer address from the host
+        int32_t value32;  // DT_VALUE32 (and DT_VALUE32_B in kit 2230)
+        int16_t list;     // DT_LIST
+        uint8_t flag;     // DT_FLAG
     };
 
     void* m_variable = nullptr;

@@ -85,10 +85,7 @@ const host::PinDescription& ModuleDriver::Pin(int32_t pin) const
 
 float ModuleDriver::OrdinaryValue(int32_t pin) const { return m_ordinary.at(static_cast<size_t>(pin)); }
 
-void ModuleDriver::Fill(int32_t pin, float value)
-{
-    std::fill_n(m_module->Buffer(pin), m_settings.block_size, value);
-}
+void ModuleDriver::Fill(int32_t pin, float value) { std::fill_n(m_module->Buffer(pin), m_settings.block_size, value); }
 
 void ModuleDriver::FillOrdinary()
 {
@@ -164,10 +161,7 @@ void ModuleDriver::PanelMessageToModule(int32_t tag, int32_t length)
     m_module->Dispatch(MOD_PANEL_MESSAGE, bytes, tag, bytes > 0 ? m_message.data() : nullptr);
 }
 
-void ModuleDriver::RunBlock(int32_t count)
-{
-    m_module->RunBlock(std::clamp(count, 0, m_settings.block_size));
-}
+void ModuleDriver::RunBlock(int32_t count) { m_module->RunBlock(std::clamp(count, 0, m_settings.block_size)); }
 
 void ModuleDriver::ProcessPiece(int32_t offset, int32_t count)
 {

@@ -110,14 +110,13 @@ private:
     std::vector<int32_t> m_list_pins;
     std::vector<std::vector<host::ListEntry>> m_list_entries;  // per pin (empty for others)
     std::vector<int32_t> m_outputs;
-    std::vector<float> m_ordinary;  // per pin
+    std::vector<float> m_ordinary;   // per pin
     std::vector<uint8_t> m_message;  // bytes of panel-to-module messages
     int32_t m_trigger = -1;
 };
 
 // The library of a module by name in a plug-in folder, loaded once per process
 // (null when the file does not exist).
-const host::ModuleLibrary* LoadOnce(const std::string& directory, const std::string& name,
-                                    const std::string& suffix);
+const host::ModuleLibrary* LoadOnce(const std::string& directory, const std::string& name, const std::string& suffix);
 
 }  // namespace vorla::reliability

@@ -63,12 +63,16 @@ protected:
         return {WEXITSTATUS(status), ReadText(m_dir / "stdout"), ReadText(m_dir / "stderr")};
     }
 
-    Result Render(const fs::path& patch) { return Run("render " + patch.string() + " --out-dir " + (m_dir / "out").string()); }
+    Result Render(const fs::path& patch)
+    {
+        return Run("render " + patch.string() + " --out-dir " + (m_dir / "out").string());
+    }
 
     std::vector<std::string> OutFiles()
     {
         std::vector<std::string> names;
-        for (const auto& entry : fs::recursive_directory_iterator(m_dir / "out")) names.push_back(entry.path().string());
+        for (const auto& entry : fs::recursive_directory_iterator(m_dir / "out"))
+            names.push_back(entry.path().string());
         return names;
     }
 
@@ -220,33 +224,59 @@ TEST_F(Cli, BadInputEndsWithOneLineNamingFilePlaceAndProblem)
     const std::string two = head + R"({"name": "a", "library": "ovenda"}, {"name": "b", "library": "ovenda"}])";
     const std::vector<Case> cases = {
         {"not json", "{\"duration\": 0.05,\n \"modules\": [}\n", 1, {"line 2, column", "not valid JSON"}},
-        {"number beyond every number type", R"({"duration": 0.05, "sample_rate": 4411e30800, "modules": []})", 1,
+        {"number beyond every number type",
+         R"({"duration": 0.05, "sample_rate": 4411e30800, "modules": []})",
+         1,
          {"not valid JSON", "number overflow", "4411e30800"}},
-        {"missing library", head + R"({"name": "v", "library": "nosuchmodule"}]})", 3,
+        {"missing library",
+         head + R"({"name": "v", "library": "nosuchmodule"}]})",
+         3,
          {"modules[0] \"v\".library", "\"nosuchmodule\" not found"}},
-        {"unknown pin", head + R"({"name": "e", "library": "ovenda", "inputs": {"attack": 1}}]})", 1,
+        {"unknown pin",
+         head + R"({"name": "e", "library": "ovenda", "inputs": {"attack": 1}}]})",
+         1,
          {"modules[0] \"e\" inputs.\"attack\"", "unknown pin", "\"a\""}},
-        {"wrong value type", head + R"({"name": "e", "library": "ovenda", "inputs": {"a": "fast"}}]})", 1,
+        {"wrong value type",
+         head + R"({"name": "e", "library": "ovenda", "inputs": {"a": "fast"}}]})",
+         1,
          {"inputs.\"a\"", "expected a number", "found a text"}},
-        {"output given a value", head + R"({"name": "e", "library": "ovenda", "inputs": {"out": 1}}]})", 1,
+        {"output given a value",
+         head + R"({"name": "e", "library": "ovenda", "inputs": {"out": 1}}]})",
+         1,
          {"inputs.\"out\"", "is an output"}},
-        {"input wired as a source", two + R"(, "wires": [["a.gate", "b.gate"]]})", 1,
+        {"input wired as a source",
+         two + R"(, "wires": [["a.gate", "b.gate"]]})",
+         1,
          {"wires[0]", "'gate' of 'a' is an input"}},
-        {"output wired as a target", two + R"(, "wires": [["a.out", "b.out"]]})", 1,
+        {"output wired as a target",
+         two + R"(, "wires": [["a.out", "b.out"]]})",
+         1,
          {"wires[0]", "'out' of 'b' is an output"}},
-        {"wire cycle", two + R"(, "wires": [["a.out", "b.gate"], ["b.out", "a.gate"]]})", 1,
+        {"wire cycle",
+         two + R"(, "wires": [["a.out", "b.gate"], ["b.out", "a.gate"]]})",
+         1,
          {"wires", "cycle", "'a'", "'b'"}},
-        {"unknown module in a wire", two + R"(, "wires": [["c.out", "b.gate"]]})", 1,
+        {"unknown module in a wire",
+         two + R"(, "wires": [["c.out", "b.gate"]]})",
+         1,
          {"wires[0] from", "no module called \"c\""}},
         {"misspelt key", two + R"(, "wire": []})", 1, {"unknown key \"wire\""}},
-        {"bad automation", head + R"({"name": "e", "library": "ovenda", "inputs": {"gate": {"step": [[1, 0], [0.5, 10]]}}}]})",
-         1, {"step[1]", "in order of time"}},
+        {"bad automation",
+         head + R"({"name": "e", "library": "ovenda", "inputs": {"gate": {"step": [[1, 0], [0.5, 10]]}}}]})",
+         1,
+         {"step[1]", "in order of time"}},
         {"no duration", R"({"modules": []})", 1, {"no \"duration\""}},
-        {"unknown list entry", head + R"({"name": "l", "library": "vimbel", "inputs": {"contour": "sine"}}]})", 1,
+        {"unknown list entry",
+         head + R"({"name": "l", "library": "vimbel", "inputs": {"contour": "sine"}}]})",
+         1,
          {"inputs.\"contour\"", "no list entry \"sine\"", "\"off\""}},
-        {"list value of no entry", head + R"({"name": "l", "library": "vimbel", "inputs": {"contour": 39}}]})", 1,
+        {"list value of no entry",
+         head + R"({"name": "l", "library": "vimbel", "inputs": {"contour": 39}}]})",
+         1,
          {"inputs.\"contour\"", "no list entry has the value 39"}},
-        {"ramp of a list", head + R"({"name": "l", "library": "vimbel", "inputs": {"contour": {"ramp": [[0, 1]]}}}]})", 1,
+        {"ramp of a list",
+         head + R"({"name": "l", "library": "vimbel", "inputs": {"contour": {"ramp": [[0, 1]]}}}]})",
+         1,
          {"inputs.\"contour\"", "unknown key \"ramp\""}},
     };
     for (const Case& test : cases) {
@@ -256,7 +286,8 @@ TEST_F(Cli, BadInputEndsWithOneLineNamingFilePlaceAndProblem)
         EXPECT_EQ(result.err.rfind("vorla: " + patch.string() + ": ", 0), 0u) << test.name << ": " << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << test.name << ": " << result.err;
         for (const std::string& part : test.expected)
-            EXPECT_NE(result.err.find(part), std::string::npos) << test.name << ": no '" << part << "' in " << result.err;
+            EXPECT_NE(result.err.find(part), std::string::npos)
+                << test.name << ": no '" << part << "' in " << result.err;
         EXPECT_TRUE(OutFiles().empty()) << test.name;
     }
 }
@@ -363,8 +394,8 @@ TEST_F(Cli, InfoDescribesALibraryAndHelpAndVersionAreThere)
 TEST_F(Cli, PlotsSignalsOfAPatchAndChannelsOfAnAudioFile)
 {
     const fs::path patch = WritePatch(EnvelopePatch("float"));
-    const Result from_patch = Run("plot " + patch.string() + " env.gate env.out -o " + (m_dir / "p.png").string() +
-                                  " --width 640");
+    const Result from_patch =
+        Run("plot " + patch.string() + " env.gate env.out -o " + (m_dir / "p.png").string() + " --width 640");
     ASSERT_EQ(from_patch.exit_code, 0) << from_patch.err;
     EXPECT_TRUE(fs::exists(m_dir / "p.png"));
     EXPECT_FALSE(fs::exists(m_dir / "out" / "env.wav"));  // plotting writes no audio

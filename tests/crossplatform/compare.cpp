@@ -34,9 +34,9 @@ Comparison RuleOf(const std::string& name, const std::string& module)
 // Differences between two float sequences, by a comparison rule.
 struct Difference {
     size_t samples = 0;
-    size_t differing = 0;       // samples whose bits differ
-    size_t out_of_rule = 0;     // samples that break the rule
-    double largest = 0.0;       // largest absolute difference of finite samples
+    size_t differing = 0;    // samples whose bits differ
+    size_t out_of_rule = 0;  // samples that break the rule
+    double largest = 0.0;    // largest absolute difference of finite samples
     size_t first_bad = SIZE_MAX;
 };
 
@@ -108,8 +108,8 @@ int CompareRuns(const std::filesystem::path& reference, const std::filesystem::p
     };
     std::map<std::string, Summary> modules;
     const auto row = [](const std::string& name, const std::string& rule, size_t count, size_t differing) {
-        std::cout << std::left << std::setw(28) << name << std::setw(14) << rule << std::right << std::setw(10)
-                  << count << std::setw(10) << differing;
+        std::cout << std::left << std::setw(28) << name << std::setw(14) << rule << std::right << std::setw(10) << count
+                  << std::setw(10) << differing;
     };
     std::cout << std::left << std::setw(28) << "scenario" << std::setw(14) << "rule" << std::right << std::setw(10)
               << "samples" << std::setw(10) << "differ" << std::setw(12) << "largest" << '\n';
@@ -139,7 +139,8 @@ int CompareRuns(const std::filesystem::path& reference, const std::filesystem::p
             if (d.out_of_rule > 0) {
                 ok = false;
                 std::cout << "  " << file << ": " << d.out_of_rule << " sample(s) break the rule, first at "
-                          << (d.first_bad == SIZE_MAX ? std::string("the end") : "sample " + std::to_string(d.first_bad))
+                          << (d.first_bad == SIZE_MAX ? std::string("the end")
+                                                      : "sample " + std::to_string(d.first_bad))
                           << '\n';
             }
             total.samples += d.samples;

@@ -110,8 +110,8 @@ std::vector<int32_t> RunScenario(const Scenario& scenario, const std::string& pl
             outputs.push_back(pin.index);
             continue;
         }
-        const bool named = std::any_of(driven.begin(), driven.end(),
-                                       [&pin](const auto& d) { return d.first == pin.index; });
+        const bool named =
+            std::any_of(driven.begin(), driven.end(), [&pin](const auto& d) { return d.first == pin.index; });
         if (!named && scenario.drive_other_inputs)
             driven.emplace_back(pin.index, RandomSteps(static_cast<uint32_t>(pin.index) + 1u, 0.05, -1.0f, 1.0f));
     }
@@ -121,8 +121,7 @@ std::vector<int32_t> RunScenario(const Scenario& scenario, const std::string& pl
     std::vector<std::pair<double, std::pair<int32_t, int16_t>>> lists;
     for (const ListChange& change : scenario.lists)
         lists.push_back({change.at_seconds, {RequirePin(module, change.pin), change.value}});
-    std::stable_sort(lists.begin(), lists.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(lists.begin(), lists.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     size_t next_list = 0;
 
     const double rate = scenario.sample_rate;
@@ -168,7 +167,6 @@ std::vector<int32_t> RunScenario(const Scenario& scenario, const std::string& pl
     std::ofstream(directory / (scenario.name + ".log"), std::ios::binary) << log.str();
     return outputs;
 }
-
 
 }  // namespace
 

@@ -72,7 +72,7 @@ struct Scenario {
     std::vector<Input> inputs;  // float inputs not named keep their default...
     std::vector<ListChange> lists;
     Comparison comparison;
-    bool drive_other_inputs = false;  // ...unless this gives them random steps
+    bool drive_other_inputs = false;     // ...unless this gives them random steps
     std::vector<std::string> connected;  // pins the host reports connected
     PanelView panel;
 };

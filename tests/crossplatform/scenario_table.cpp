@@ -30,6 +30,7 @@ void AddOvenda(std::vector<Scenario>& table)
 {
     Scenario notes = NewScenario("ovenda", "ovenda.notes");
     notes.seconds = 5.0;
+    // clang-format off
     notes.inputs = {
         {"gate", Pulse(0.7, 0.3, 0.0f, 1.0f)},
         {"a", Sequence({0.0f, 0.2f, -0.3f, 0.5f}, 1.1)},
@@ -38,6 +39,7 @@ void AddOvenda(std::vector<Scenario>& table)
         {"r", Sequence({0.1f, 0.4f, 0.0f}, 0.9)},
         {"amp", Triangle(1.7, 0.2f, 1.0f)},
     };
+    // clang-format on
     notes.comparison = Close(kMathTolerance);
     table.push_back(notes);
 
@@ -45,6 +47,7 @@ void AddOvenda(std::vector<Scenario>& table)
     retrigger.seconds = 3.0;
     retrigger.sample_rate = 48000.0f;
     retrigger.block_size = 64;
+    // clang-format off
     retrigger.inputs = {
         {"gate", RandomSteps(12, 0.013, -0.5f, 1.0f)},
         {"a", RandomSteps(13, 0.05, -0.4f, 0.3f)},
@@ -52,6 +55,7 @@ void AddOvenda(std::vector<Scenario>& table)
         {"s", Triangle(0.9, 0.0f, 1.0f)},
         {"r", RandomSteps(15, 0.03, -0.4f, 0.3f)},
     };
+    // clang-format on
     retrigger.comparison = Close(kMathTolerance);
     table.push_back(retrigger);
 }
@@ -62,6 +66,7 @@ void AddMorvet(std::vector<Scenario>& table)
     for (int16_t mode = 0; mode < 4; ++mode) {
         Scenario exact = NewScenario("morvet", "morvet.mode" + std::to_string(mode));
         exact.seconds = 3.0;
+        // clang-format off
         exact.inputs = {
             {"gate", Pulse(0.45, 0.2, 0.0f, 1.0f)},
             {"a", Sequence({0.0f, -0.5f, 0.5f}, 0.7)},
@@ -72,6 +77,7 @@ void AddMorvet(std::vector<Scenario>& table)
             {"curve a", Triangle(0.8, -1.0f, 1.0f)},
             {"curve d", RandomSteps(22, 0.25, -1.0f, 1.0f)},
         };
+        // clang-format on
         exact.lists = {{"mode", mode}};
         exact.comparison = Exact();
         table.push_back(exact);
@@ -80,6 +86,7 @@ void AddMorvet(std::vector<Scenario>& table)
     Scenario times = NewScenario("morvet", "morvet.times");
     times.seconds = 3.0;
     times.block_size = 128;
+    // clang-format off
     times.inputs = {
         {"gate", RandomSteps(23, 0.04, -0.2f, 1.0f)},
         {"a", RandomSteps(24, 0.1, -0.3f, 0.4f)},
@@ -89,6 +96,7 @@ void AddMorvet(std::vector<Scenario>& table)
         {"curve a", Triangle(0.5, -1.0f, 1.0f)},
         {"curve d", Triangle(0.7, 1.0f, -1.0f)},
     };
+    // clang-format on
     times.lists = {{"mode", 1}, {"mode", 2, 1.5}};
     times.comparison = Close(kMathTolerance);
     table.push_back(times);
@@ -99,8 +107,7 @@ void AddDurvane(std::vector<Scenario>& table)
     // Kilohertz and hertz are a single division: exact. Octaves take a logarithm.
     Scenario frequencies = NewScenario("durvane", "durvane.frequencies");
     frequencies.inputs = {{"Time", RandomSteps(31, 0.01, -0.1f, 2.0f)}};
-    frequencies.lists = {{"Pitch Mode", 1}, {"Time Mode", 1, 0.5}, {"Pitch Mode", 2, 1.0},
-                         {"Time Mode", 0, 1.5}};
+    frequencies.lists = {{"Pitch Mode", 1}, {"Time Mode", 1, 0.5}, {"Pitch Mode", 2, 1.0}, {"Time Mode", 0, 1.5}};
     frequencies.comparison = Exact();
     table.push_back(frequencies);
 
@@ -120,6 +127,7 @@ void AddVimbel(std::vector<Scenario>& table)
         int16_t contour;
         Rule rule;
     };
+    // clang-format off
     const Contour contours[] = {
         {0, kExactAnyMod},  {1, kExactAnyMod},  {2, kExactAnyMod},  {3, kExactAnyMod},
         {4, kExactAnyMod},  {5, kExactAnyMod},  {6, kExactAnyMod},  {7, kExactAnyMod},
@@ -132,6 +140,7 @@ void AddVimbel(std::vector<Scenario>& table)
         {32, kExactModZero}, {33, kExactModZero}, {34, kExactModZero}, {35, kMath},
         {36, kExactAnyMod}, {37, kExactAnyMod}, {38, kExactAnyMod},
     };
+    // clang-format on
     for (const Contour& c : contours) {
         Scenario s = NewScenario("vimbel", "vimbel.contour" + std::to_string(c.contour));
         s.seconds = 2.0;
@@ -180,6 +189,7 @@ void AddVimbel(std::vector<Scenario>& table)
 }
 
 void AddRuzoduru(std::vector<Scenario>& table)
+// clang-format off
 {
     // Sines, cosines and powers on every hop: within a tolerance throughout.
     Scenario voice = NewScenario("ruzoduru", "ruzoduru.voice");
@@ -209,6 +219,7 @@ void AddRuzoduru(std::vector<Scenario>& table)
                       {"filter", 0, 2.0}};
     table.push_back(settings);
 }
+// clang-format on
 
 // koptra: the module hands windows to its panel, which draws them with the
 // system's pixel call; the pictures must be identical.

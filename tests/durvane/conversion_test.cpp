@@ -31,6 +31,7 @@ struct Case {
 
 TEST(DurvaneConversion, GivesThePitchOfThePeriod)
 {
+    // clang-format off
     const Case cases[] = {
         {kOct, kSeconds, 0.1f, -0.378136f, 1e-6f},         // 1 s
         {kOct, kSeconds, 1.0f / 4400.0f, 0.5f, 1e-6f},     // 1/440 s
@@ -43,13 +44,12 @@ TEST(DurvaneConversion, GivesThePitchOfThePeriod)
         {kHz, kMilliseconds, 0.1f, 100.0f, 0.0f},          // 1000 Hz
         {kHz, kMilliseconds, -0.5f, -20.0f, 0.0f},         // used as it comes
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pitch_mode << "/" << c.time_mode << " of " << c.input);
         const float out = Convert(c.pitch_mode, c.time_mode, {c.input})[0];
-        if (c.tolerance == 0.0f)
-            EXPECT_FLOAT_EQ(out, c.expected);
-        else
-            EXPECT_NEAR(out, c.expected, c.tolerance);
+        if (c.tolerance == 0.0f) EXPECT_FLOAT_EQ(out, c.expected);
+        else EXPECT_NEAR(out, c.expected, c.tolerance);
     }
 }
 
@@ -90,8 +90,8 @@ TEST(DurvaneConversion, ReciprocalsOfZeroAndNaNGiveZero)
         int16_t pitch_mode;
         int16_t time_mode;
         float numerator;
-    } modes[] = {{kKhz, kSeconds, 0.00001f}, {kKhz, kMilliseconds, 0.01f},
-                 {kHz, kSeconds, 0.01f},     {kHz, kMilliseconds, 10.0f}};
+    } modes[] = {
+        {kKhz, kSeconds, 0.00001f}, {kKhz, kMilliseconds, 0.01f}, {kHz, kSeconds, 0.01f}, {kHz, kMilliseconds, 10.0f}};
     const std::vector<float> inputs = {0.0f, -0.0f, nan, denormal, -denormal, 1e-40f, 1e-37f, 2.5f};
     for (const auto& mode : modes) {
         SCOPED_TRACE(mode.numerator);

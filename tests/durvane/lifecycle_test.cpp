@@ -125,8 +125,7 @@ TEST(DurvaneProcess, DescriptorShowsTheInstalledFunction)
     for (int16_t pitch_mode : {kOct, kHz}) {
         module->SetList(kPitchMode, pitch_mode);
         module->DeliverDueEvents();
-        const auto* descriptor =
-            reinterpret_cast<const ProcessDescriptor*>(module->Dispatch(MOD_DESCRIBE_PROCESS));
+        const auto* descriptor = reinterpret_cast<const ProcessDescriptor*>(module->Dispatch(MOD_DESCRIBE_PROCESS));
         ASSERT_NE(descriptor, nullptr);
         EXPECT_EQ(descriptor->kind, 1);
         EXPECT_EQ(descriptor->size, 12);

@@ -47,7 +47,8 @@ TEST_P(Allocation, NothingAllocatedAfterOpen)
                 if (block % 50 == 0) module.SetInputStatus(pin.index, STATUS_STREAMING);
             } else if (pin.datatype == DT_LIST && block % 40 == 0) {
                 const auto& list = entries[static_cast<size_t>(pin.index)];
-                module.SetList(pin.index, static_cast<int16_t>(list[static_cast<size_t>(block / 40) % list.size()].value));
+                module.SetList(pin.index,
+                               static_cast<int16_t>(list[static_cast<size_t>(block / 40) % list.size()].value));
             }
         }
         module.RunBlock(block % 3 == 0 ? 256 : 100);
@@ -55,7 +56,6 @@ TEST_P(Allocation, NothingAllocatedAfterOpen)
     EXPECT_EQ(vorla::test::StopCountingAllocations().allocations, 0) << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, Allocation,
-                         ::testing::ValuesIn(vorla::kModuleNames));
+INSTANTIATE_TEST_SUITE_P(Modules, Allocation, ::testing::ValuesIn(vorla::kModuleNames));
 
 }  // namespace

@@ -34,7 +34,6 @@ TEST_P(Descriptions, OnlyThePinsOwnFieldsAreWritten)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, Descriptions,
-                         ::testing::ValuesIn(vorla::kModuleNames));
+INSTANTIATE_TEST_SUITE_P(Modules, Descriptions, ::testing::ValuesIn(vorla::kModuleNames));
 
 }  // namespace

@@ -77,8 +77,9 @@ TEST(Patch, OutputStatusesReachTheInputsTheyFeedAtTheirClocks)
     // very clock: ovenda answers an input status with its own.
     const auto leader_reports = StatusReports(patch, leader, 1);
     ASSERT_GE(leader_reports.size(), 2u);
-    EXPECT_NE(std::find(leader_reports.begin(), leader_reports.end(), std::pair<int64_t, int32_t>{1000, STATUS_STREAMING}),
-              leader_reports.end());
+    EXPECT_NE(
+        std::find(leader_reports.begin(), leader_reports.end(), std::pair<int64_t, int32_t>{1000, STATUS_STREAMING}),
+        leader_reports.end());
     EXPECT_EQ(leader_reports.back().second, STATUS_CHANGED_ONCE);
     const auto follower_reports = StatusReports(patch, follower, 1);
     for (const auto& [clock, status] : leader_reports) {

@@ -20,8 +20,8 @@ class GuiTest : public ::testing::TestWithParam<int32_t> {
 protected:
     void SetUp() override
     {
-        m_library = std::make_unique<ModuleLibrary>(
-            vorla::test::TestPluginPath("kitprobe" + std::to_string(GetParam())));
+        m_library =
+            std::make_unique<ModuleLibrary>(vorla::test::TestPluginPath("kitprobe" + std::to_string(GetParam())));
         m_state = reinterpret_cast<ProbeStateFn>(m_library->Symbol("probeState"))();
         std::memset(m_state, 0, sizeof *m_state);
     }
@@ -82,8 +82,9 @@ TEST_P(GuiTest, CallHostWithoutCallbackEndsTheProgram)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto* record = static_cast<GuiRecord*>(m_library->MakeModule(0, 2, nullptr, nullptr));
     ASSERT_NE(record, nullptr);
-    EXPECT_DEATH(record->dispatcher(record, GUI_NOTICE_A, 0, 0, nullptr, 0.0f),
-                 "Assertion failed: vorlaaudioMaster, file \\.\\.\\\\vorla_sdk2\\\\vorlagui_base, line " VORLA_RE_DIGITS);
+    EXPECT_DEATH(
+        record->dispatcher(record, GUI_NOTICE_A, 0, 0, nullptr, 0.0f),
+        "Assertion failed: vorlaaudioMaster, file \\.\\.\\\\vorla_sdk2\\\\vorlagui_base, line " VORLA_RE_DIGITS);
     record->dispatcher(record, GUI_CLOSE, 0, 0, nullptr, 0.0f);
 }
 

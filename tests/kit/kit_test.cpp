@@ -22,8 +22,8 @@ class KitTest : public ::testing::TestWithParam<int32_t> {
 protected:
     void SetUp() override
     {
-        m_library = std::make_unique<ModuleLibrary>(
-            vorla::test::TestPluginPath("kitprobe" + std::to_string(GetParam())));
+        m_library =
+            std::make_unique<ModuleLibrary>(vorla::test::TestPluginPath("kitprobe" + std::to_string(GetParam())));
         auto state = reinterpret_cast<ProbeStateFn>(m_library->Symbol("probeState"));
         ASSERT_NE(state, nullptr);
         m_state = state();
@@ -263,11 +263,13 @@ struct BindCase {
 
 TEST_P(KitTest, BindingByDatatype)
 {
+    // clang-format off
     const BindCase cases[] = {
         {DT_LIST, false, true, true},     {DT_FLAG, false, true, true},   {DT_FSAMPLE, false, true, true},
         {DT_VALUE32, false, true, true},  {DT_VALUE32_B, false, false, true},
         {3, false, false, false},         {3, true, true, true},          {DT_FSAMPLE, true, true, true},
     };
+    // clang-format on
     m_state->described_pins = 8;
     for (int32_t i = 0; i < 8; ++i) {
         m_state->datatype[i] = cases[i].datatype;
@@ -411,7 +413,8 @@ using KitDeathTest = KitTest;
 TEST_P(KitDeathTest, AssertionsEndTheProgram)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string base = "Assertion failed: false, file \\.\\.\\\\vorla_sdk2\\\\vorlamodule_base, line " VORLA_RE_DIGITS;
+    const std::string base =
+        "Assertion failed: false, file \\.\\.\\\\vorla_sdk2\\\\vorlamodule_base, line " VORLA_RE_DIGITS;
     EXPECT_DEATH(
         {
             auto module = Make();
@@ -460,8 +463,9 @@ TEST_P(KitDeathTest, PatchStoreRuleOfKit2230)
         EXPECT_EQ(module->Pins().size(), 3u);
         return;
     }
-    EXPECT_DEATH(Make(), "Assertion failed: \\(\\(\\(VorlaPinProperties\\*\\)ptr\\)->flags & IO_PATCH_STORE\\) == 0 "
-                         "\\|\\| .*IO_UI_COMMUNICATION\\) != 0, file");
+    EXPECT_DEATH(Make(),
+                 "Assertion failed: \\(\\(\\(VorlaPinProperties\\*\\)ptr\\)->flags & IO_PATCH_STORE\\) == 0 "
+                 "\\|\\| .*IO_UI_COMMUNICATION\\) != 0, file");
     // Any one of the three exceptions makes the description acceptable.
     for (int32_t extra : {IO_PRIVATE, IO_UI_COMMUNICATION}) {
         m_state->flags[0] = IO_PATCH_STORE | extra;

@@ -56,13 +56,26 @@ public:
     {
         ++g_state.notify_calls;
         switch (g_state.notify_action) {
-        case kProbeInstallA: SetProcess(ProcessOf<&Module::ProcessA>()); break;
-        case kProbeInstallB: SetProcess(ProcessOf<&Module::ProcessB>()); break;
-        case kProbeGetPin: GetPin(g_state.action_pin); break;
-        case kProbeCurrentValue: g_state.current_value = GetPin(g_state.action_pin)->CurrentValue(); break;
-        case kProbeTransmit: GetPin(g_state.action_pin)->TransmitStatus(1234, 2); break;
-        case kProbeSnapshotPins: Snapshot(); break;
-        default: break;
+        case kProbeInstallA:
+            SetProcess(ProcessOf<&Module::ProcessA>());
+            break;
+        case kProbeInstallB:
+            SetProcess(ProcessOf<&Module::ProcessB>());
+            break;
+        case kProbeGetPin:
+            GetPin(g_state.action_pin);
+            break;
+        case kProbeCurrentValue:
+            g_state.current_value = GetPin(g_state.action_pin)->CurrentValue();
+            break;
+        case kProbeTransmit:
+            GetPin(g_state.action_pin)->TransmitStatus(1234, 2);
+            break;
+        case kProbeSnapshotPins:
+            Snapshot();
+            break;
+        default:
+            break;
         }
     }
 #if VORLA_KIT_VERSION == 2230

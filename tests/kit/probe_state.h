@@ -12,21 +12,21 @@ constexpr int32_t kProbeMaxLog = 64;
 
 // What OnNotify does (the test sets notify_action, then sends MOD_NOTIFY).
 enum ProbeAction : int32_t {
-    kProbeInstallA = 0,        // SetProcess(ProcessA)
-    kProbeInstallB = 1,        // SetProcess(ProcessB)
-    kProbeGetPin = 2,          // GetPin(action_pin)
-    kProbeCurrentValue = 3,    // GetPin(action_pin)->CurrentValue()
-    kProbeTransmit = 4,        // GetPin(action_pin)->TransmitStatus(1234, 2)
-    kProbeSnapshotPins = 5,    // refresh pin_status / pin info
+    kProbeInstallA = 0,      // SetProcess(ProcessA)
+    kProbeInstallB = 1,      // SetProcess(ProcessB)
+    kProbeGetPin = 2,        // GetPin(action_pin)
+    kProbeCurrentValue = 3,  // GetPin(action_pin)->CurrentValue()
+    kProbeTransmit = 4,      // GetPin(action_pin)->TransmitStatus(1234, 2)
+    kProbeSnapshotPins = 5,  // refresh pin_status / pin info
 };
 
 struct ProbePinInfo {
-    int32_t bound;         // the pin has an owner
+    int32_t bound;  // the pin has an owner
     int32_t index;
     int32_t datatype;
-    void* variable;        // the pin's variable address
-    int32_t own_storage;   // the variable points into the pin object itself
-    intptr_t stored;       // what the variable holds, read as a pointer-sized value
+    void* variable;       // the pin's variable address
+    int32_t own_storage;  // the variable points into the pin object itself
+    intptr_t stored;      // what the variable holds, read as a pointer-sized value
     int32_t status;
 };
 
@@ -61,7 +61,7 @@ struct ProbeState {
     int32_t open_block_size;
     int32_t pins_null;
     ProbePinInfo pins[kProbeMaxPins];
-    void* call_entry;      // an EV_CALL entry that counts call_entry_calls
+    void* call_entry;  // an EV_CALL entry that counts call_entry_calls
     // Panel observations: a letter per hook, in call order.
     char panel_log[kProbeMaxLog];
     int32_t panel_log_length;

@@ -125,17 +125,22 @@ TEST_F(Display, PlotsAVerticallyAndBHorizontallyAroundTheCentre)
         int32_t y;
     };
     const Case cases[] = {
-        {1.0f, 0.0f, 100, 100, 50, 4},   {-1.0f, 0.0f, 100, 100, 50, 96}, {0.0f, 1.0f, 100, 100, 4, 50},
-        {0.0f, -1.0f, 100, 100, 96, 50}, {0.0f, 0.0f, 101, 100, 50, 50},  {0.0f, 0.0f, 100, 101, 50, 50},
-        {1.0f, 1.0f, 100, 200, -43, 7},    {1.0f, 0.0f, 60, 100, 30, 4},
+        {1.0f, 0.0f, 100, 100, 50, 4},
+        {-1.0f, 0.0f, 100, 100, 50, 96},
+        {0.0f, 1.0f, 100, 100, 4, 50},
+        {0.0f, -1.0f, 100, 100, 96, 50},
+        {0.0f, 0.0f, 101, 100, 50, 50},
+        {0.0f, 0.0f, 100, 101, 50, 50},
+        {1.0f, 1.0f, 100, 200, -43, 7},
+        {1.0f, 0.0f, 60, 100, 30, 4},
         // Truncation toward zero: -0.5 * 46.51 is -23, not -24.
         {-0.5f, 0.5f, 100, 100, 27, 73},
         // Outside the area: passed on as they are.
         {2.0f, -2.0f, 100, 100, 143, -43},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("A " + std::to_string(c.a) + " B " + std::to_string(c.b) + " on " +
-                     std::to_string(c.width) + "x" + std::to_string(c.height));
+        SCOPED_TRACE("A " + std::to_string(c.a) + " B " + std::to_string(c.b) + " on " + std::to_string(c.width) + "x" +
+                     std::to_string(c.height));
         Send(Constant(c.a, c.b));
         const std::vector<PixelCall> calls = Paint(c.width, c.height);
         ASSERT_EQ(calls.size(), 6368u);
@@ -209,12 +214,14 @@ struct ColourModel {
     // Returns whether a target was picked.
     bool Step()
     {
+        // clang-format off
         static const float kPalette[15][3] = {
             {0.5f, 0.8f, 1.0f},   {0.4f, 0.9f, 1.0f},  {1.0f, 0.2f, 0.2f},  {1.0f, 0.7f, 0.2f},
             {0.85f, 1.0f, 0.25f}, {0.4f, 1.0f, 0.5f},  {0.1f, 0.4f, 1.0f},  {0.8f, 0.5f, 1.0f},
             {0.9f, 0.3f, 0.95f},  {1.0f, 0.7f, 0.95f}, {0.6f, 1.0f, 0.8f},  {1.0f, 1.0f, 1.0f},
             {1.0f, 0.2f, 0.4f},   {1.0f, 0.5f, 0.4f},  {1.0f, 0.3f, 0.7f},
         };  // red, green, blue
+        // clang-format on
         state = state * 196314165u + 907633515u;
         const uint32_t k = (state >> 21) & 511u;
         if (k <= 14) {
@@ -236,8 +243,7 @@ struct ColourModel {
     uint32_t Trail(int32_t level) const
     {
         const float l = static_cast<float>(level);
-        return Pack(static_cast<int32_t>(l * red), static_cast<int32_t>(l * green),
-                    static_cast<int32_t>(l * blue));
+        return Pack(static_cast<int32_t>(l * red), static_cast<int32_t>(l * green), static_cast<int32_t>(l * blue));
     }
 };
 
@@ -273,10 +279,8 @@ TEST_F(Display, AnswersTheBaseOpcodesAndCarriesItsRecord)
     EXPECT_EQ(record->host_value, static_cast<void*>(&panel));
     EXPECT_NE(record->object, nullptr);
     for (uint8_t byte : record->reserved) EXPECT_EQ(byte, 0);
-    const int32_t opcodes[] = {GUI_OPEN,    GUI_POINTER_A, GUI_INDEXED_NOTICE, GUI_QUERY_FLAG,
-                               GUI_INDEX_B, 13,            99,                 -1};
-    for (int32_t opcode : opcodes)
-        EXPECT_EQ(panel.Dispatch(opcode, 1, 2, nullptr, 0.0f), 0) << opcode;
+    const int32_t opcodes[] = {GUI_OPEN, GUI_POINTER_A, GUI_INDEXED_NOTICE, GUI_QUERY_FLAG, GUI_INDEX_B, 13, 99, -1};
+    for (int32_t opcode : opcodes) EXPECT_EQ(panel.Dispatch(opcode, 1, 2, nullptr, 0.0f), 0) << opcode;
 }
 
 }  // namespace

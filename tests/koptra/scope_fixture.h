@@ -56,8 +56,8 @@ inline Values AtPoints(const std::vector<int32_t>& x, const std::vector<int32_t>
 
 // The 199 calls of one trace of points (x, y): point 0, then each point and the
 // midpoint between it and the one before, truncated toward zero.
-inline std::vector<vorla::host::PixelCall> TraceCalls(const std::vector<int32_t>& x,
-                                                      const std::vector<int32_t>& y, uint32_t colour)
+inline std::vector<vorla::host::PixelCall> TraceCalls(const std::vector<int32_t>& x, const std::vector<int32_t>& y,
+                                                      uint32_t colour)
 {
     std::vector<vorla::host::PixelCall> calls{{x[0], y[0], colour}};
     for (size_t j = 1; j < x.size(); ++j) {

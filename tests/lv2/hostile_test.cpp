@@ -28,9 +28,17 @@ constexpr uint32_t kBlock = 512;
 
 const std::vector<std::vector<uint8_t>>& MidiGarbage()
 {
-    static const std::vector<std::vector<uint8_t>> garbage = {
-        {60, 100}, {0x90, 60}, {0x90}, {0x90, 200, 100}, {0x90, 60, 0xFF}, {0xF0, 0x7E, 0x7F, 0xF7},
-        {0xB0, 123, 0}, {0x90, 127, 127}, {0x80, 0, 0}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {}};
+    static const std::vector<std::vector<uint8_t>> garbage = {{60, 100},
+                                                              {0x90, 60},
+                                                              {0x90},
+                                                              {0x90, 200, 100},
+                                                              {0x90, 60, 0xFF},
+                                                              {0xF0, 0x7E, 0x7F, 0xF7},
+                                                              {0xB0, 123, 0},
+                                                              {0x90, 127, 127},
+                                                              {0x80, 0, 0},
+                                                              {0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+                                                              {}};
     return garbage;
 }
 

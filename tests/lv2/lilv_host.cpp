@@ -92,8 +92,9 @@ LilvHost::LilvHost(const std::string& module, double sample_rate, int32_t nomina
     if (m_instance == nullptr) throw std::runtime_error("cannot instantiate " + module);
     for (uint32_t i = 0; i < count; ++i) {
         Port& p = m_ports[i];
-        void* data = p.audio ? static_cast<void*>(p.samples.data())
-                             : p.atom ? static_cast<void*>(p.atoms.data()) : static_cast<void*>(&p.value);
+        void* data = p.audio  ? static_cast<void*>(p.samples.data())
+                     : p.atom ? static_cast<void*>(p.atoms.data())
+                              : static_cast<void*>(&p.value);
         lilv_instance_connect_port(m_instance, i, data);
     }
     // Every URID the runs need, mapped now: mapping may allocate.
@@ -212,7 +213,8 @@ void LilvHost::Run(uint32_t frames)
 std::vector<LilvHost::Message> LilvHost::PanelOutput() const
 {
     std::vector<Message> messages;
-    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(m_ports[Index(VORLA_LV2_PANEL_OUT_SYMBOL)].atoms.data());
+    const auto* sequence =
+        reinterpret_cast<const LV2_Atom_Sequence*>(m_ports[Index(VORLA_LV2_PANEL_OUT_SYMBOL)].atoms.data());
     LV2_ATOM_SEQUENCE_FOREACH(sequence, event)
     {
         const auto* body = static_cast<const uint8_t*>(LV2_ATOM_BODY_CONST(&event->body));

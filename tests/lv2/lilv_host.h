@@ -70,9 +70,9 @@ private:
         bool control = false;
         bool atom = false;
         bool input = false;
-        float value = 0.0f;            // control ports
-        std::vector<float> samples;    // audio ports
-        std::vector<uint64_t> atoms;   // atom ports: an 8-byte aligned sequence
+        float value = 0.0f;           // control ports
+        std::vector<float> samples;   // audio ports
+        std::vector<uint64_t> atoms;  // atom ports: an 8-byte aligned sequence
     };
     void WriteSequence(Port& port, const std::vector<std::pair<int64_t, std::vector<uint8_t>>>& events, LV2_URID type);
 

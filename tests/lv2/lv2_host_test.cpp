@@ -102,7 +102,8 @@ TEST(Lv2Statuses, AMovingInputIsFollowedSampleBySample)
         {"ramp", [](int64_t n) { return 0.05f + static_cast<float>(n) * 1e-5f; }},
         {"steps every 10 samples", [](int64_t n) { return 0.05f + static_cast<float>(n / 10 % 7) * 0.01f; }},
         {"a step, then still", [](int64_t n) { return n < 777 ? 0.05f : 0.2f; }},
-        {"ramp, rest, ramp", [](int64_t n) { return n > 1000 && n < 2000 ? 0.3f : 0.05f + static_cast<float>(n % 997) * 1e-4f; }},
+        {"ramp, rest, ramp",
+         [](int64_t n) { return n > 1000 && n < 2000 ? 0.3f : 0.05f + static_cast<float>(n % 997) * 1e-4f; }},
         {"alternating", [](int64_t n) { return n % 2 == 0 ? 0.05f : 0.07f; }},
     };
     for (const Case& c : cases) {
@@ -143,8 +144,7 @@ TEST(Lv2Midi, NotesPlayAnEnvelope)
     for (int i = 0; i < 100; ++i) ASSERT_EQ(loud[static_cast<size_t>(i)], 0.0f) << "before the note, sample " << i;
     EXPECT_GT(loud[101], 0.0f);
     EXPECT_LT(loud[4095], loud[2999]) << "released after the note off";
-    for (size_t i = 0; i < loud.size(); ++i)
-        ASSERT_NEAR(soft[i], loud[i] * 64.0f / 127.0f, 1e-6f) << "sample " << i;
+    for (size_t i = 0; i < loud.size(); ++i) ASSERT_NEAR(soft[i], loud[i] * 64.0f / 127.0f, 1e-6f) << "sample " << i;
 }
 
 // The scope's window goes out as a panel message; the next one only after the

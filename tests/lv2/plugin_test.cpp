@@ -52,7 +52,8 @@ public:
         m_buffers.resize(ports.size());
         for (size_t i = 0; i < ports.size(); ++i) {
             m_buffers[i].assign(kFrames + 1024, 0.0f);
-            if (ports[i].kind == PortKind::kKnob || ports[i].kind == PortKind::kList) m_buffers[i][0] = ports[i].default_value;
+            if (ports[i].kind == PortKind::kKnob || ports[i].kind == PortKind::kList)
+                m_buffers[i][0] = ports[i].default_value;
             plugin->ConnectPort(static_cast<uint32_t>(i), m_buffers[i].data());
         }
         plugin->Activate();
@@ -177,6 +178,7 @@ TEST(Lv2Midi, VelocityScalesAmpAndGarbageChangesNothing)
     rig.Run(64);
     EXPECT_EQ(rig.Read("gate")[0], 0.0f);
 
+    // clang-format off
     const std::vector<std::vector<uint8_t>> garbage = {
         {60, 100},              // running status: data bytes alone
         {0x90, 60},             // truncated note on
@@ -187,10 +189,12 @@ TEST(Lv2Midi, VelocityScalesAmpAndGarbageChangesNothing)
         {0xA0, 60, 100},        // aftertouch
         {},                     // empty
     };
+    // clang-format on
     for (const auto& bytes : garbage) {
         rig.Note(3, bytes);
         rig.Run(64);
-        for (int i = 0; i < 64; ++i) ASSERT_EQ(rig.Read("gate")[i], 0.0f) << "after garbage of " << bytes.size() << " bytes";
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(rig.Read("gate")[i], 0.0f) << "after garbage of " << bytes.size() << " bytes";
     }
     // Stamped past the end of its run: takes effect from the next run's start.
     rig.Note(1000, {0x90, 70, 127});
@@ -231,18 +235,29 @@ TEST(Lv2Statuses, DerivedFromTheSamples)
         {"constant, not zero", signal(500, [](int) { return 0.7f; }), {}},
         {"constant NaN", signal(500, [&](int) { return nan; }), {}},
         {"one step", signal(500, [](int i) { return i < 123 ? 0.0f : 1.0f; }), {{STATUS_CHANGED_ONCE, 123}}},
-        {"steps far apart", signal(500, [](int i) { return i < 100 ? 0.0f : i < 300 ? 1.0f : 0.5f; }),
+        {"steps far apart",
+         signal(500, [](int i) { return i < 100   ? 0.0f
+                                        : i < 300 ? 1.0f
+                                                  : 0.5f; }),
          {{STATUS_CHANGED_ONCE, 100}, {STATUS_CHANGED_ONCE, 300}}},
-        {"a 10-sample pulse", signal(500, [](int i) { return i >= 100 && i < 110 ? 1.0f : 0.0f; }),
+        {"a 10-sample pulse",
+         signal(500, [](int i) { return i >= 100 && i < 110 ? 1.0f : 0.0f; }),
          {{STATUS_CHANGED_ONCE, 100}, {STATUS_STREAMING, 110}, {STATUS_CHANGED_ONCE, 174}}},
-        {"a ramp, then still", signal(500, [](int i) { return static_cast<float>(std::min(std::max(i, 50), 200)); }),
+        {"a ramp, then still",
+         signal(500, [](int i) { return static_cast<float>(std::min(std::max(i, 50), 200)); }),
          {{STATUS_CHANGED_ONCE, 51}, {STATUS_STREAMING, 52}, {STATUS_CHANGED_ONCE, 264}}},
-        {"a ramp, a rest, a step", signal(600, [](int i) { return i < 100 ? static_cast<float>(i) : i < 400 ? 99.0f : 5.0f; }),
+        {"a ramp, a rest, a step",
+         signal(600, [](int i) { return i < 100   ? static_cast<float>(i)
+                                        : i < 400 ? 99.0f
+                                                  : 5.0f; }),
          {{STATUS_CHANGED_ONCE, 1}, {STATUS_STREAMING, 2}, {STATUS_CHANGED_ONCE, 163}, {STATUS_CHANGED_ONCE, 400}}},
-        {"minus zero after zero", signal(100, [](int i) { return i < 40 ? 0.0f : -0.0f; }), {{STATUS_CHANGED_ONCE, 40}}},
+        {"minus zero after zero",
+         signal(100, [](int i) { return i < 40 ? 0.0f : -0.0f; }),
+         {{STATUS_CHANGED_ONCE, 40}}},
     };
     for (const Case& c : cases)
-        for (int32_t piece : {1, 7, 64, 1024}) EXPECT_EQ(Tells(c.samples, piece), c.tells) << c.what << ", pieces of " << piece;
+        for (int32_t piece : {1, 7, 64, 1024})
+            EXPECT_EQ(Tells(c.samples, piece), c.tells) << c.what << ", pieces of " << piece;
 }
 
 }  // namespace

@@ -122,15 +122,15 @@ protected:
 
         m_ui_library = dlopen(VORLA_LV2_UI_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(m_ui_library, nullptr) << dlerror();
-        const auto entry = reinterpret_cast<const LV2UI_Descriptor* (*)(uint32_t)>(
-            dlsym(m_ui_library, "lv2ui_descriptor"));
+        const auto entry =
+            reinterpret_cast<const LV2UI_Descriptor* (*)(uint32_t)>(dlsym(m_ui_library, "lv2ui_descriptor"));
         ASSERT_NE(entry, nullptr);
         m_descriptor = entry(0);
         ASSERT_NE(m_descriptor, nullptr);
         EXPECT_STREQ(m_descriptor->URI, "urn:vorla:lv2:koptra#ui");
         EXPECT_EQ(entry(1), nullptr);
-        const auto* idle = static_cast<const LV2UI_Idle_Interface*>(
-            m_descriptor->extension_data(LV2_UI__idleInterface));
+        const auto* idle =
+            static_cast<const LV2UI_Idle_Interface*>(m_descriptor->extension_data(LV2_UI__idleInterface));
         ASSERT_NE(idle, nullptr);
         m_idle = idle->idle;
 
@@ -161,8 +161,8 @@ protected:
         for (const LV2_Feature& feature : features) list.push_back(&feature);
         list.push_back(nullptr);
         m_widget = nullptr;
-        return m_descriptor->instantiate(m_descriptor, "urn:vorla:lv2:koptra", bundle.c_str(), &Write, this,
-                                         &m_widget, list.data());
+        return m_descriptor->instantiate(m_descriptor, "urn:vorla:lv2:koptra", bundle.c_str(), &Write, this, &m_widget,
+                                         list.data());
     }
 
     // Instantiates with every feature on the bundle that holds koptra.so.
@@ -197,10 +197,10 @@ protected:
         for (int32_t y = 0; y < attributes.height; ++y) {
             for (int32_t x = 0; x < attributes.width; ++x) {
                 const unsigned long pixel = XGetPixel(image, x, y);
-                shot.SetPixel(x, y, vorla::host::Rgb(
-                    static_cast<uint8_t>(Component(pixel, attributes.visual->red_mask)),
-                    static_cast<uint8_t>(Component(pixel, attributes.visual->green_mask)),
-                    static_cast<uint8_t>(Component(pixel, attributes.visual->blue_mask))));
+                shot.SetPixel(x, y,
+                              vorla::host::Rgb(static_cast<uint8_t>(Component(pixel, attributes.visual->red_mask)),
+                                               static_cast<uint8_t>(Component(pixel, attributes.visual->green_mask)),
+                                               static_cast<uint8_t>(Component(pixel, attributes.visual->blue_mask))));
             }
         }
         XDestroyImage(image);
@@ -226,8 +226,7 @@ protected:
         return lit;
     }
 
-    static void Write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format,
-                      const void* buffer)
+    static void Write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
     {
         auto* test = static_cast<KoptraScreenTest*>(controller);
         const auto* bytes = static_cast<const uint8_t*>(buffer);
@@ -292,8 +291,7 @@ TEST_F(KoptraScreenTest, ShowsTheTrailThePanelDrawsFromTheModulesWindows)
     on_write = [&](const Written& written) {
         PanelMessageView message{};
         if (written.port == kPanelInPort && written.format == m_event_transfer &&
-            ReadPanelAtom(written.atom.data(), static_cast<uint32_t>(written.atom.size()), m_message_type,
-                          &message))
+            ReadPanelAtom(written.atom.data(), static_cast<uint32_t>(written.atom.size()), m_message_type, &message))
             module.PostPanelMessage(message.tag, message.data, message.length);
     };
 
@@ -321,8 +319,8 @@ TEST_F(KoptraScreenTest, ShowsTheTrailThePanelDrawsFromTheModulesWindows)
             PanelMessageView message{};
             EXPECT_EQ(ack.port, kPanelInPort);
             EXPECT_EQ(ack.format, m_event_transfer);
-            ASSERT_TRUE(ReadPanelAtom(ack.atom.data(), static_cast<uint32_t>(ack.atom.size()), m_message_type,
-                                      &message));
+            ASSERT_TRUE(
+                ReadPanelAtom(ack.atom.data(), static_cast<uint32_t>(ack.atom.size()), m_message_type, &message));
             EXPECT_EQ(message.tag, kAck);
             EXPECT_EQ(message.length, 0);
 
@@ -375,8 +373,7 @@ TEST_F(KoptraScreenTest, IgnoresWhatIsNotAPanelMessageOnPanelOut)
     } cases[] = {
         {"another port", good, kPanelInPort, 0},
         {"not an atom event", good, kPanelOutPort, m_urids.Map(LV2_ATOM__atomTransfer)},
-        {"another atom type", MakePanelAtom(m_urids.Map(LV2_ATOM__Chunk), kData, 832, window.data()),
-         kPanelOutPort, 0},
+        {"another atom type", MakePanelAtom(m_urids.Map(LV2_ATOM__Chunk), kData, 832, window.data()), kPanelOutPort, 0},
         {"atom larger than the buffer", truncated, kPanelOutPort, 0},
         {"body shorter than the tag", no_tag, kPanelOutPort, 0},
     };

@@ -9,11 +9,11 @@
 // names; it is never started.
 #include <jack/jack.h>
 
-#include <csignal>
+#include <unistd.h>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <numbers>
-#include <unistd.h>
 
 namespace {
 
@@ -28,7 +28,7 @@ struct Voices {
     jack_port_t* b = nullptr;  // output port "b"
     double step_a = 0.0;       // phase step per sample, in cycles
     double step_b = 0.0;
-    double phase_a = 0.0;      // current phase, in cycles, 0 to 1
+    double phase_a = 0.0;  // current phase, in cycles, 0 to 1
     double phase_b = 0.0;
 };
 

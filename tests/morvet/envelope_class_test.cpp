@@ -50,7 +50,8 @@ private:
                 m_level = Shape(m_level, cd);
                 if (ca != 0.0f) {
                     // Beyond the curve's reach the turning point stands in.
-                    const double radicand = std::max(0.0, static_cast<double>(ca) * (2.0 - 4.0 * m_level) + ca * ca + 1.0);
+                    const double radicand =
+                        std::max(0.0, static_cast<double>(ca) * (2.0 - 4.0 * m_level) + ca * ca + 1.0);
                     m_level = -(std::sqrt(radicand) - ca - 1.0) / static_cast<double>(ca + ca);
                 }
                 if (!std::isfinite(m_level)) m_level = 0.0;
@@ -196,6 +197,7 @@ TEST(MorvetEnvelopeClass, RunsOfSamplesMatchThePlainEnvelopeInCallsOfAnyLength)
             for (int k = 0; k < kInputs; ++k) in[k].push_back(values[k]);
         }
         const int32_t length = scene.length;
+        // clang-format off
         for (const int32_t call : {1, 3, 4, 5, 64, 1000, length}) {
             SCOPED_TRACE(testing::Message() << scene.name << ", calls of " << call);
             morvet::Envelope envelope;
@@ -216,6 +218,7 @@ TEST(MorvetEnvelopeClass, RunsOfSamplesMatchThePlainEnvelopeInCallsOfAnyLength)
             for (int32_t t = 0; t < length; ++t) ASSERT_EQ(out[t], expected[t]) << "sample " << t;
             EXPECT_EQ(envelope.Idle(), plain.Idle());
         }
+        // clang-format on
     }
 }
 

@@ -156,10 +156,8 @@ TEST(MorvetEnvelope, ModesChooseAttackRateOrAttackTime)
         const int32_t full = AttackLength(out, 0, 1.0f);
         const int32_t picked_up = AttackLength(out, held + 1, 1.0f);
         ASSERT_GT(full, 3000);
-        if (mode >= 2)
-            EXPECT_NEAR(picked_up, full, 2);
-        else
-            EXPECT_NEAR(picked_up, full / 2, 2);
+        if (mode >= 2) EXPECT_NEAR(picked_up, full, 2);
+        else EXPECT_NEAR(picked_up, full / 2, 2);
     }
 }
 

@@ -42,10 +42,14 @@ inline std::unique_ptr<vorla::host::ModuleInstance> Open(const Settings& setting
 {
     auto module = std::make_unique<vorla::host::ModuleInstance>(Library(), options);
     module->Open();
-    const std::pair<int32_t, float> inputs[] = {
-        {kGate, 0.0f},   {kA, settings.a},     {kD, settings.d},
-        {kS, settings.s}, {kR, settings.r},     {kAmp, settings.amp},
-        {kCurveA, settings.curve_a}, {kCurveD, settings.curve_d}};
+    const std::pair<int32_t, float> inputs[] = {{kGate, 0.0f},
+                                                {kA, settings.a},
+                                                {kD, settings.d},
+                                                {kS, settings.s},
+                                                {kR, settings.r},
+                                                {kAmp, settings.amp},
+                                                {kCurveA, settings.curve_a},
+                                                {kCurveD, settings.curve_d}};
     for (const auto& [pin, value] : inputs) vorla::test::Fill(*module, pin, value);
     if (settings.mode != 0) module->SetList(kMode, settings.mode);
     return module;

@@ -125,26 +125,26 @@ std::vector<SceneCase> Scenes()
     return {
         {"note and release", 12000, [](int32_t t, float(&in)[kInputs]) { in[kGate] = t >= 5 && t < 6000; }},
         {"gate high on the first sample", 3000, [](int32_t t, float(&in)[kInputs]) { in[kGate] = t < 2000; }},
-        {"retriggers in attack, decay and release",
-         12000, [](int32_t t, float(&in)[kInputs]) {
+        {"retriggers in attack, decay and release", 12000,
+         [](int32_t t, float(&in)[kInputs]) {
              in[kGate] = (t / 700) % 3 != 2 && t % 1400 != 150;
              in[kAmp] = 0.5f + 0.4f * std::sin(static_cast<float>(t) * 0.01f);
          }},
-        {"times and sustain moving every sample",
-         9000, [](int32_t t, float(&in)[kInputs]) {
+        {"times and sustain moving every sample", 9000,
+         [](int32_t t, float(&in)[kInputs]) {
              in[kGate] = t % 3000 < 2200;
              in[kA] = 0.1f * std::sin(static_cast<float>(t) * 0.003f);
              in[kD] = 0.2f + 0.1f * std::sin(static_cast<float>(t) * 0.007f);
              in[kS] = 0.5f + 0.6f * std::sin(static_cast<float>(t) * 0.002f);
          }},
-        {"not-a-number and out-of-range inputs",
-         9000, [nan](int32_t t, float(&in)[kInputs]) {
+        {"not-a-number and out-of-range inputs", 9000,
+         [nan](int32_t t, float(&in)[kInputs]) {
              in[kGate] = t % 4000 < 3000;
              in[kD] = t % 900 < 300 ? nan : 0.25f;
              in[kS] = t < 3000 ? 1.5f : t < 6000 ? nan : -0.2f;
          }},
-        {"sustain 0 ends the note while the gate is high",
-         6000, [](int32_t t, float(&in)[kInputs]) {
+        {"sustain 0 ends the note while the gate is high", 6000,
+         [](int32_t t, float(&in)[kInputs]) {
              in[kGate] = t >= 1 && t < 5000;
              in[kS] = 0.0f;
          }},
@@ -171,9 +171,10 @@ TEST(OvendaEnvelope, RunsOfSamplesMatchThePlainEnvelopeInCallsOfAnyLength)
             ovenda::Envelope envelope;
             envelope.Init(kRate);
             std::vector<float> out(static_cast<size_t>(length));
-            const ovenda::EnvelopeBuffers io = {
-                in[kGate].data(), {in[kA].data(), in[kD].data(), in[kS].data(), in[kR].data()}, in[kAmp].data(),
-                out.data()};
+            const ovenda::EnvelopeBuffers io = {in[kGate].data(),
+                                                {in[kA].data(), in[kD].data(), in[kS].data(), in[kR].data()},
+                                                in[kAmp].data(),
+                                                out.data()};
             for (int32_t begin = 0; begin < length; begin += call)
                 envelope.Process(io, begin, std::min(begin + call, length));
             for (int32_t t = 0; t < length; ++t)

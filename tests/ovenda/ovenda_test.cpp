@@ -38,10 +38,7 @@ std::unique_ptr<ModuleInstance> MakeEnvelope(int32_t block_size = 1024, bool ann
 }
 
 // The per-sample factor of a time input x at 44100 Hz.
-double Factor(float x)
-{
-    return std::pow(0.01, std::pow(2.0, x * -10.0) * (vorla::dsp::kEnvelopeTimeScale / 44100.0));
-}
+double Factor(float x) { return std::pow(0.01, std::pow(2.0, x * -10.0) * (vorla::dsp::kEnvelopeTimeScale / 44100.0)); }
 
 // A block with the gate at `gate` from sample `from` on (0 before).
 void GateStep(ModuleInstance& module, int32_t from, float gate)
@@ -61,6 +58,7 @@ TEST(Ovenda, Description)
     EXPECT_EQ(Library().MakeModule(0, 2, &ModuleInstance::HostCallback, nullptr), nullptr);
 
     auto module = MakeEnvelope();
+    // clang-format off
     const vorla::test::ExpectedPin expected[] = {
         {"gate", DR_IN, DT_FSAMPLE, "0", nullptr},
         {"a", DR_IN, DT_FSAMPLE, "0", nullptr},
@@ -70,6 +68,7 @@ TEST(Ovenda, Description)
         {"amp", DR_IN, DT_FSAMPLE, "10", nullptr},
         {"out", DR_OUT, DT_FSAMPLE, nullptr, nullptr},
     };
+    // clang-format on
     vorla::test::ExpectPins(module->Pins(), expected);
 }
 
@@ -236,8 +235,8 @@ TEST(Ovenda, SleepCycleWithFullBlocks)
     module->SetInputStatus(kAmp, STATUS_CHANGED_ONCE);
     module->DeliverDueEvents();
     EXPECT_FALSE(module->Asleep());
-    EXPECT_EQ(SleepCalls(*module), (std::vector<int32_t>{100 + STATUS_STREAMING, HOST_PROCESS_CHANGED,
-                                                          100 + STATUS_STREAMING}));
+    EXPECT_EQ(SleepCalls(*module),
+              (std::vector<int32_t>{100 + STATUS_STREAMING, HOST_PROCESS_CHANGED, 100 + STATUS_STREAMING}));
 }
 
 TEST(Ovenda, ShortCallsNeverSleepButReportSettled)

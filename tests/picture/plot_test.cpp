@@ -46,7 +46,7 @@ TEST(Plot, ValuesLandAtTheirHeightsWithinTheLane)
     const auto high = TraceRows(image, 500, kTrace);
     ASSERT_GE(low.first, 0);
     ASSERT_GE(high.first, 0);
-    EXPECT_EQ(low.first, low.second);    // a flat line is one pixel high
+    EXPECT_EQ(low.first, low.second);  // a flat line is one pixel high
     EXPECT_EQ(high.first, high.second);
     EXPECT_NEAR(low.first - high.first, 90, 2);  // 1.0 spans the lane less its margins
 }

@@ -30,6 +30,6 @@ inline std::string ModuleTestName(const ::testing::TestParamInfo<std::string>& i
 
 }  // namespace vorla::test
 
-#define VORLA_INSTANTIATE_FOR_EVERY_MODULE(suite)                                                   \
+#define VORLA_INSTANTIATE_FOR_EVERY_MODULE(suite)                                                      \
     INSTANTIATE_TEST_SUITE_P(Modules, suite, ::testing::ValuesIn(::vorla::reliability::ModuleNames()), \
                              ::vorla::test::ModuleTestName)

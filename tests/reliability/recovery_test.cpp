@@ -92,8 +92,8 @@ TEST_P(HostileInput, AllInputsAtOnceUnderEveryListSetting)
             if (list >= 0) driver.SetListEntry(list, entry);
             WarmUp(driver);
             Assault(driver, driver.FloatInputs(), value);
-            EXPECT_EQ(driver.Recover(), "") << "after " << Show(value) << " on every input, list pin " << list
-                                            << " at entry " << entry;
+            EXPECT_EQ(driver.Recover(), "")
+                << "after " << Show(value) << " on every input, list pin " << list << " at entry " << entry;
         }
     }
 }

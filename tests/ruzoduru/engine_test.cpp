@@ -51,8 +51,8 @@ TEST(ContourTables, ReferenceEntries)
         float contour;
         float bipolar;
     };
-    for (const Entry& e : {Entry{0, 0.920833f, 0.718953f}, Entry{64, 0.254612f, -0.304492f},
-                           Entry{32768, 0.427527f, -0.0739958f}}) {
+    for (const Entry& e :
+         {Entry{0, 0.920833f, 0.718953f}, Entry{64, 0.254612f, -0.304492f}, Entry{32768, 0.427527f, -0.0739958f}}) {
         SCOPED_TRACE(e.position);
         EXPECT_NEAR(Tables().Contour(e.position), e.contour, 5e-7f);
         EXPECT_NEAR(Tables().Bipolar(e.position), e.bipolar, 5e-7f);
@@ -114,7 +114,10 @@ TEST(QuartetWalk, LookupPosition)
         {"negative curve at 0 counts as 0", {7, 3.0f, -1.0f, 0.0f}, 0.0, 7},
         {"NaN coordinate counts as 0", {7, 3.0f, 1.0f, 0.0f}, static_cast<double>(nan), 7},
         {"beyond 64 bits counts as 0", {7, 1e30f, 1.0f, 0.0f}, 1e10, 7},
-        {"just inside 64 bits keeps its low bits", {0, 1.0f, 1.0f, 0.0f}, 4611686018427387904.0 + 65536.0 * 3 + 5120.0, 5120},
+        {"just inside 64 bits keeps its low bits",
+         {0, 1.0f, 1.0f, 0.0f},
+         4611686018427387904.0 + 65536.0 * 3 + 5120.0,
+         5120},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,12 +201,14 @@ TEST(VoiceBank, PlacementRoundsHalfUpAndDropsPartialsAboveTheTopBin)
         int32_t bins;
         int32_t expected_bin[4];  // of partials 1 to 4 (ratios 1 to 4); -1: silent
     };
+    // clang-format off
     const Case cases[] = {
         {20.5f, 64, {21, 41, 62, -1}},        // 20.5, 41, 61.5, 82
         {20.5f, 62, {21, 41, -1, -1}},        // 61.5 rounds to 62, past the top bin
         {15.874f, 64, {16, 32, 48, 63}},      // 63.496 is still bin 63
         {15.875f, 64, {16, 32, 48, -1}},      // 63.5 rounds to 64
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.f0_bins << " " << c.bins);
         auto bank = std::make_unique<VoiceBank>();
@@ -215,7 +220,8 @@ TEST(VoiceBank, PlacementRoundsHalfUpAndDropsPartialsAboveTheTopBin)
         bank->Place(Tables(), *model, hop, order, re.data(), im.data());
         std::vector<float> expected(64, 0.0f);
         for (int32_t i = 0; i < 4; ++i)
-            if (c.expected_bin[i] >= 0) expected[static_cast<size_t>(c.expected_bin[i])] += 1.0f / static_cast<float>(i + 1);
+            if (c.expected_bin[i] >= 0)
+                expected[static_cast<size_t>(c.expected_bin[i])] += 1.0f / static_cast<float>(i + 1);
         EXPECT_EQ(re, expected);  // phases 0: the whole magnitude is real
         EXPECT_EQ(im, std::vector<float>(64, 0.0f));
     }
@@ -368,7 +374,12 @@ TEST(Transform, BinKBecomesARotatingPhasor)
 FilterCoefficients CoefficientsOf(OutputFilter& filter)
 {
     static FilterCoefficients seen;
-    filter.Run([](FilterChannel&, const FilterCoefficients& c, float) { seen = c; return 0.0f; }, 0, 0.0f);
+    filter.Run(
+        [](FilterChannel&, const FilterCoefficients& c, float) {
+            seen = c;
+            return 0.0f;
+        },
+        0, 0.0f);
     return seen;
 }
 

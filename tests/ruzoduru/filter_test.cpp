@@ -130,8 +130,10 @@ TEST(RuzoduruFilter, CoefficientsFollowInputsEveryFourthSample)
         size_t first_difference;
     };
     const Case cases[] = {
-        {kCutoff, 0.5f, 0.7f, 5, 8, 100000}, {kCutoff, 0.5f, 0.7f, 8, 12, 8},
-        {kResonance, 0.2f, 0.9f, 1, 4, 100000}, {kResonance, 0.2f, 0.9f, 4, 5, 4},
+        {kCutoff, 0.5f, 0.7f, 5, 8, 100000},
+        {kCutoff, 0.5f, 0.7f, 8, 12, 8},
+        {kResonance, 0.2f, 0.9f, 1, 4, 100000},
+        {kResonance, 0.2f, 0.9f, 4, 5, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pin << " " << c.from << ".." << c.to);
@@ -158,7 +160,8 @@ TEST(RuzoduruFilter, ChangingTheSettingKeepsTheState)
     // faded in; every low-pass state has settled at it. The magnitude walk
     // held at contour position 64 (0.254612) scales every partial so that the
     // constant stays below the ladder's limit of 4 on its first state.
-    const double level = 0.254612 * BinZeroSum(256, [](double) { return 1.0; }, 0.0);
+    const double level = 0.254612 * BinZeroSum(
+                                        256, [](double) { return 1.0; }, 0.0);
     struct Case {
         const char* what;
         int16_t from, to;

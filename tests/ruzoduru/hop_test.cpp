@@ -12,9 +12,21 @@ namespace {
 
 // Bin-0 sums of the 256 default partials: with the phases of open (all 0), and
 // with the start phase a gate edge gives them.
-double OpenSum() { return BinZeroSum(256, [](double) { return 1.0; }, 0.0); }
-double EdgeCosineSum() { return BinZeroSum(256, [](double p) { return std::cos(p); }, kStartPhase); }
-double EdgeSineSum() { return BinZeroSum(256, [](double p) { return std::sin(p); }, kStartPhase); }
+double OpenSum()
+{
+    return BinZeroSum(
+        256, [](double) { return 1.0; }, 0.0);
+}
+double EdgeCosineSum()
+{
+    return BinZeroSum(
+        256, [](double p) { return std::cos(p); }, kStartPhase);
+}
+double EdgeSineSum()
+{
+    return BinZeroSum(
+        256, [](double p) { return std::sin(p); }, kStartPhase);
+}
 
 TEST(RuzoduruHops, FramesFadeInSlotBySlotForEveryGeometry)
 {
@@ -59,8 +71,8 @@ TEST(RuzoduruHops, GateHighOnTheFirstSampleIsARisingEdge)
 TEST(RuzoduruHops, GateEdgeJumpsToTheNextSlotAndBuildsItAtOnce)
 {
     struct Case {
-        int32_t edge;      // sample of the rising edge
-        int32_t position;  // read position after the jump
+        int32_t edge;          // sample of the rising edge
+        int32_t position;      // read position after the jump
         int32_t slots_before;  // slots holding frames of open at the edge
     };
     // 700 lies in slot 1: on to 1024 (slot 2). 1600 lies in slot 3: round to 0.

@@ -110,7 +110,8 @@ private:
         const double product = std::pow(x, static_cast<double>(m_curve[q])) * static_cast<double>(m_stretch[q]);
         int64_t t = 0;
         if (product >= -9223372036854775808.0 && product < 9223372036854775808.0) t = static_cast<int64_t>(product);
-        return static_cast<uint16_t>(static_cast<uint64_t>(t) + static_cast<uint64_t>(static_cast<int64_t>(m_offset[q])));
+        return static_cast<uint16_t>(static_cast<uint64_t>(t) +
+                                     static_cast<uint64_t>(static_cast<int64_t>(m_offset[q])));
     }
 
     static int16_t Offset(float index)
@@ -282,7 +283,8 @@ private:
                     m_drift[v][i] += (target - m_drift[v][i]) * m_drift_rate;
                     if (m_drift[v][i] >= 1.0f) m_drift[v][i] = 1.0f;
                     if (m_drift[v][i] <= -1.0f) m_drift[v][i] = -1.0f;
-                    Advance(m_phase[v][i], m_ratio[i] * m_cycles_per_hop + d * m_depth[kPh] * m_drift[v][i] * m_f0_bins);
+                    Advance(m_phase[v][i],
+                            m_ratio[i] * m_cycles_per_hop + d * m_depth[kPh] * m_drift[v][i] * m_f0_bins);
                 }
                 r = (r + 64u) % 65536u;
             }
@@ -420,17 +422,28 @@ private:
             ch.s4 = ch.s4 - ch.s4 * ch.s4 * ch.s4 * 0.166667f;
         }
         switch (filter) {
-        case 1: return k * y + ch.s1;
-        case 2: return k * y + ch.s2;
-        case 3: return k * y + ch.s3;
-        case 4: return k * y + ch.s4;
-        case 5: return (k * y + ch.s4) * 0.0625f;
-        case 7: return (ch.s1 - ch.s2) * 2.0f;
-        case 8: return ch.s2 - ch.s4;
-        case 10: return u - ch.s4;
-        case 11: return ((u + ch.s4) - (ch.s1 + ch.s3) * 4.0f) + 6.0f * ch.s2;
-        case 13: return (((u - (k * y + ch.s4)) + ch.s4) - (ch.s1 + ch.s3) * 4.0f) + 6.0f * ch.s2;
-        default: return u + ch.s1 * (k >= 1.5707964f ? 1.5707964f : k);
+        case 1:
+            return k * y + ch.s1;
+        case 2:
+            return k * y + ch.s2;
+        case 3:
+            return k * y + ch.s3;
+        case 4:
+            return k * y + ch.s4;
+        case 5:
+            return (k * y + ch.s4) * 0.0625f;
+        case 7:
+            return (ch.s1 - ch.s2) * 2.0f;
+        case 8:
+            return ch.s2 - ch.s4;
+        case 10:
+            return u - ch.s4;
+        case 11:
+            return ((u + ch.s4) - (ch.s1 + ch.s3) * 4.0f) + 6.0f * ch.s2;
+        case 13:
+            return (((u - (k * y + ch.s4)) + ch.s4) - (ch.s1 + ch.s3) * 4.0f) + 6.0f * ch.s2;
+        default:
+            return u + ch.s1 * (k >= 1.5707964f ? 1.5707964f : k);
         }
     }
 

@@ -77,12 +77,24 @@ std::pair<int32_t, int32_t> FirstParting(uint32_t seed, float sample_rate, int32
         for (int32_t p = 0; p < kInputs; ++p) {
             if (pick(4) != 0) continue;
             switch (p) {
-            case kGate: level[p] = pick(2) == 0 ? uniform(0.01f, 1.0f) : uniform(-1.0f, 0.0f); break;
-            case kPitch: level[p] = uniform(-0.3f, 1.0f); break;
-            case kPhRate: level[p] = uniform(-0.5f, 1.0f); break;
-            case kCutoff: level[p] = uniform(-0.1f, 1.4f); break;
-            case kResonance: level[p] = uniform(-0.3f, 1.3f); break;
-            default: level[p] = pick(3) == 0 ? 0.0f : uniform(-1.2f, 1.2f); break;
+            case kGate:
+                level[p] = pick(2) == 0 ? uniform(0.01f, 1.0f) : uniform(-1.0f, 0.0f);
+                break;
+            case kPitch:
+                level[p] = uniform(-0.3f, 1.0f);
+                break;
+            case kPhRate:
+                level[p] = uniform(-0.5f, 1.0f);
+                break;
+            case kCutoff:
+                level[p] = uniform(-0.1f, 1.4f);
+                break;
+            case kResonance:
+                level[p] = uniform(-0.3f, 1.3f);
+                break;
+            default:
+                level[p] = pick(3) == 0 ? 0.0f : uniform(-1.2f, 1.2f);
+                break;
             }
         }
         for (int32_t p = 0; p < kInputs; ++p) {

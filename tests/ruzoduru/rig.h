@@ -65,8 +65,7 @@ class Rig {
 public:
     explicit Rig(float sample_rate = 44100.0f, int32_t block_size = 512)
         : m_module(Library(), Options(sample_rate, block_size))
-    {
-    }
+    {}
 
     // A list pin, before Open or between runs.
     void List(int32_t pin, int16_t value) { m_module.SetList(pin, value); }
@@ -96,7 +95,10 @@ private:
     vorla::host::ModuleInstance m_module;
 };
 
-inline void Append(std::vector<float>& to, const std::vector<float>& more) { to.insert(to.end(), more.begin(), more.end()); }
+inline void Append(std::vector<float>& to, const std::vector<float>& more)
+{
+    to.insert(to.end(), more.begin(), more.end());
+}
 
 // The complex amplitude of the component at `frequency` in x[start, start +
 // length): exact for a component with a whole number of cycles in the span

@@ -15,9 +15,9 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 TEST(RuzoduruRobustness, NonFiniteInputsRecoverOnceTheyAreSoundAgain)
 {
-    const Pin pins[] = {kGate,  kPitch,  kMIndex, kMScale, kMLog,  kMAmt,  kPhIndex, kPhScale, kPhLog, kPhAmt,
-                        kFIndex, kFScale, kFLog,  kFAmt,   kCIndex, kCScale, kCLog,   kCAmt,    kPhRate, kCutoff,
-                        kResonance};
+    const Pin pins[] = {kGate,    kPitch,  kMIndex, kMScale, kMLog,   kMAmt,   kPhIndex,
+                        kPhScale, kPhLog,  kPhAmt,  kFIndex, kFScale, kFLog,   kFAmt,
+                        kCIndex,  kCScale, kCLog,   kCAmt,   kPhRate, kCutoff, kResonance};
     for (const int16_t filter : {int16_t{0}, int16_t{4}, int16_t{5}, int16_t{16}}) {
         for (const Pin pin : pins) {
             for (const float bad : {kNan, kInf, -kInf, 1e30f, -1e30f}) {
@@ -53,12 +53,14 @@ TEST(RuzoduruRobustness, ListValuesOutsideTheirEntriesAreHeldInRange)
         Pin pin;
         int16_t value;
     };
+    // clang-format off
     const Case cases[] = {
         {kFilter, 17},    {kFilter, -1},   {kWindow, 3},    {kWindow, 13},  {kWindow, 30000},
         {kOverlap, 0},    {kOverlap, 1},   {kOverlap, 3},   {kOverlap, 64}, {kPartials, 5000},
         {kPartials, -5},  {kSeries, 0},    {kSeries, -2},   {kSeries, 3},   {kVoices, 0},
         {kVoices, 9},     {kVoices, -100},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pin " << c.pin << " value " << c.value);
         Rig rig;

@@ -115,7 +115,8 @@ TEST(RuzoduruTone, VoicesStartInPhaseAndSumWithTheirVoiceGain)
     // after a gate edge every voice has the start phase, so the sum is voices x
     // voice gain times one voice's.
     const double gains[] = {0.0, 1.0, 0.7071, 0.57735, 0.5, 0.4472, 0.4082, 0.37796, 0.35355};
-    const double single = BinZeroSum(256, [](double p) { return std::cos(p); }, kStartPhase);
+    const double single = BinZeroSum(
+        256, [](double p) { return std::cos(p); }, kStartPhase);
     for (int16_t voices = 1; voices <= 8; ++voices) {
         SCOPED_TRACE(voices);
         Rig rig;
@@ -125,7 +126,8 @@ TEST(RuzoduruTone, VoicesStartInPhaseAndSumWithTheirVoiceGain)
         rig.Open();
         const auto out = rig.Run1(512);
         for (int32_t t = 0; t < 512; t += 37)
-            EXPECT_NEAR(out[static_cast<size_t>(t)], voices * gains[voices] * single * Window(t, 2048, 4), 2e-5 * single);
+            EXPECT_NEAR(out[static_cast<size_t>(t)], voices * gains[voices] * single * Window(t, 2048, 4),
+                        2e-5 * single);
     }
 }
 

@@ -30,6 +30,7 @@ TEST(VimbelPhaseContours, ValuesAtKnownPhases)
         float phase;
         double y;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 0.25f, 0.0f, -1.0},   {0, 0.25f, 0.25f, 1.0},   {0, 0.25f, 0.625f, 0.0},
         {0, 0.0f, 0.0f, 1.0},     {0, 1.0f, 0.0f, -1.0},    {1, 0.5f, 0.25f, 0.0},
@@ -42,6 +43,7 @@ TEST(VimbelPhaseContours, ValuesAtKnownPhases)
         {37, 0.0f, 0.75f, 1.0},   {37, 1.0f, 0.5f, 1.0 / 63}, {38, 0.0f, 0.25f, -1.0},
         {38, 0.0f, 0.75f, 1.0},   {38, 1.0f, 0.75f, 1.0 / 63},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "contour " << c.contour << " mod " << c.mod << " phase " << c.phase);
         EXPECT_NEAR(FirstAfterSync(c.contour, c.mod, c.phase), c.y, 2e-6);
@@ -55,6 +57,7 @@ TEST(VimbelPhaseContours, StayWithinTheirRanges)
         double low;
         double high;
     };
+    // clang-format off
     const Range ranges[] = {
         {0, -1, 1},      {1, -0.95288, 0.95288}, {2, -1, 1},        {3, -1, 1},        {4, -1, 1},
         {5, -1, 1},      {6, -1, 1},             {7, -1, 1},        {8, -1, 1},        {9, -0.97644, 0.97644},
@@ -63,6 +66,7 @@ TEST(VimbelPhaseContours, StayWithinTheirRanges)
         {24, -1, 1},     {25, -1, 1},            {26, -1, 1},       {27, -1, 1},       {28, -1, 1},
         {37, -1, 1},     {38, -1, 1},
     };
+    // clang-format on
     for (const Range& r : ranges) {
         for (float mod : {0.1f, 0.4f, 0.6f, 0.9f}) {
             SCOPED_TRACE(::testing::Message() << "contour " << r.contour << " mod " << mod);
@@ -120,10 +124,8 @@ TEST(VimbelPhaseContours, OnlyAContourChangeReducesThePhaseBetweenCalls)
         lfo.Select(change_contour ? 0 : 12);
         lfo.Set(kMod, 0.0f);
         lfo.RunSynced(129);
-        if (change_contour)
-            lfo.Select(12);
-        else
-            lfo.Host().SetInputStatus(kMod, STATUS_CHANGED_ONCE);
+        if (change_contour) lfo.Select(12);
+        else lfo.Host().SetInputStatus(kMod, STATUS_CHANGED_ONCE);
         return lfo.Run(1)[0];
     };
     EXPECT_EQ(next_after(false), 1.0f);

@@ -23,6 +23,7 @@ std::vector<float> AfterSync(int16_t contour, float mod, float phase, int32_t co
 }
 
 TEST(VimbelRandomContours, PhaseInputAtSyncFixesTheCourse)
+// clang-format off
 {
     struct Case {
         int16_t contour;
@@ -51,6 +52,7 @@ TEST(VimbelRandomContours, PhaseInputAtSyncFixesTheCourse)
         EXPECT_NE(lfo.RunSynced(1500), first);
     }
 }
+// clang-format on
 
 TEST(VimbelRandomContours, PhaseInputSeedsTheGenerator)
 {

@@ -21,11 +21,13 @@ TEST(VimbelRobustness, RecoversFromNonFiniteAndHugeInputs)
         int32_t pin;
         float value;
     };
+    // clang-format off
     const Bad bad_inputs[] = {
         {kRate, kNaN},  {kRate, kInf},    {kRate, -kInf},  {kRate, 1000.0f}, {kRate, 3.0f},
         {kMod, kNaN},   {kMod, kInf},     {kPhase, kNaN},  {kPhase, kInf},   {kPhase, -kInf},
         {kPhase, 1e30f}, {kPhase, -3e9f},
     };
+    // clang-format on
     for (int16_t contour = 0; contour <= 38; ++contour) {
         for (const Bad& bad : bad_inputs) {
             SCOPED_TRACE(::testing::Message() << "contour " << contour << " pin " << bad.pin << " value " << bad.value);
