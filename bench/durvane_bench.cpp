@@ -6,6 +6,7 @@
 
 #include "floors.h"
 #include "rig.h"
+#include "suite.h"
 
 namespace vorla::bench {
 
@@ -18,20 +19,13 @@ constexpr const char* kTimeNames[2] = {"s", "ms"};
 // The time factor of each time mode, as the octave conversion multiplies it.
 constexpr float kTimeFactors[2] = {10.0f, 0.01f};
 
-// A ramp of times from 10 ms to 0.5 s in the input's unit.
-void FillTimes(float* buffer, int32_t time_mode)
-{
-    const float scale = time_mode == 0 ? 1.0f : 1000.0f;
-    for (int32_t i = 0; i < kBlock; ++i) buffer[i] = (0.001f + 0.049f * static_cast<float>(i) / kBlock) * scale;
-}
-
 void Convert(benchmark::State& state, int16_t pitch_mode, int16_t time_mode)
 {
     auto module = OpenModule("durvane");
     module->SetList(kPitchMode, pitch_mode);
     module->SetList(kTimeMode, time_mode);
     module->SetInputStatus(kTime, STATUS_STREAMING);
-    FillTimes(module->Buffer(kTime), time_mode);
+    FillDurvaneTimes(module->Buffer(kTime), time_mode);
     module->RunBlock(kBlock);
     RunBlocks(state, *module);
 }
@@ -39,7 +33,7 @@ void Convert(benchmark::State& state, int16_t pitch_mode, int16_t time_mode)
 void Floor(benchmark::State& state, int32_t time_mode, bool logarithm)
 {
     FloorBuffers buffers(1, kBlock);
-    FillTimes(buffers.inputs[0].data(), time_mode);
+    FillDurvaneTimes(buffers.inputs[0].data(), time_mode);
     for (auto _ : state) {
         if (logarithm)
             BufferPassLog10(buffers, static_cast<double>(kTimeFactors[time_mode]));
@@ -52,6 +46,12 @@ void Floor(benchmark::State& state, int32_t time_mode, bool logarithm)
 }
 
 }  // namespace
+
+void FillDurvaneTimes(float* buffer, int32_t time_mode)
+{
+    const float scale = time_mode == 0 ? 1.0f : 1000.0f;
+    for (int32_t i = 0; i < kBlock; ++i) buffer[i] = (0.001f + 0.049f * static_cast<float>(i) / kBlock) * scale;
+}
 
 std::string DurvaneRow(int pitch_mode, int time_mode)
 {

@@ -7,6 +7,7 @@
 
 #include "floors.h"
 #include "rig.h"
+#include "suite.h"
 
 namespace vorla::bench {
 
@@ -16,27 +17,11 @@ namespace {
 enum EnvelopePin : int32_t { kGate, kAttack, kDecay, kSustain, kRelease, kAmp, kCurveAttack, kCurveDecay, kMode };
 constexpr int32_t kGateLength = 600;  // samples of gate in every block
 
-// Every sample input of an envelope held at its value for the note cycle.
-void HoldNoteInputs(host::ModuleInstance& module, bool curves)
-{
-    float* gate = module.Buffer(kGate);
-    for (int32_t i = 0; i < kBlock; ++i) gate[i] = i < kGateLength ? 1.0f : 0.0f;
-    Hold(module, kAttack, -0.1f);
-    Hold(module, kDecay, 0.0f);
-    Hold(module, kSustain, 0.5f);
-    Hold(module, kRelease, -0.1f);
-    Hold(module, kAmp, 1.0f);
-    if (curves) {
-        Hold(module, kCurveAttack, 0.4f);
-        Hold(module, kCurveDecay, -0.4f);
-    }
-}
-
 void NoteCycle(benchmark::State& state, const std::string& name)
 {
     auto module = OpenModule(name);
     StreamAllInputs(*module);
-    HoldNoteInputs(*module, name == "morvet");
+    HoldEnvelopeNote(*module, name == "morvet");
     for (int b = 0; b < 8; ++b) module->RunBlock(kBlock);
     RunBlocks(state, *module);
 }
@@ -74,6 +59,21 @@ void Release(benchmark::State& state, const std::string& name, float release)
 constexpr int kReleaseBlocks = 64;
 
 }  // namespace
+
+void HoldEnvelopeNote(host::ModuleInstance& module, bool curves)
+{
+    float* gate = module.Buffer(kGate);
+    for (int32_t i = 0; i < kBlock; ++i) gate[i] = i < kGateLength ? 1.0f : 0.0f;
+    Hold(module, kAttack, -0.1f);
+    Hold(module, kDecay, 0.0f);
+    Hold(module, kSustain, 0.5f);
+    Hold(module, kRelease, -0.1f);
+    Hold(module, kAmp, 1.0f);
+    if (curves) {
+        Hold(module, kCurveAttack, 0.4f);
+        Hold(module, kCurveDecay, -0.4f);
+    }
+}
 
 void RegisterEnvelopeBenchmarks()
 {

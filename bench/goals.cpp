@@ -38,6 +38,20 @@ std::vector<Goal> AllGoals()
               std::string("transform/fftw-") + size, 2.0);
 #endif
 
+#ifdef VORLA_BENCH_LV2
+    // Each module through its LV2 plug-in against the same module through the
+    // host: the cheap ones may cost one pass over their ports more, the others
+    // a tenth more.
+    for (const Lv2Comparison& comparison : Lv2Comparisons()) {
+        const std::string row = "LV2 " + comparison.title + " vs host";
+        if (comparison.cheap)
+            goals.push_back({row, Lv2PluginRow(comparison), Lv2HostRow(comparison), GoalKind::kAtMostPasses, 1.0,
+                             Lv2PassRow(comparison)});
+        else
+            times(row, Lv2PluginRow(comparison), Lv2HostRow(comparison), 1.1);
+    }
+#endif
+
     // Tails into silence against the same path at full level.
     for (const char* module : {"ovenda", "morvet"})
         times(std::string(module) + " release into silence", std::string(module) + "/release-to-silence",

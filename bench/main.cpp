@@ -53,6 +53,9 @@ int main(int argc, char** argv)
 #ifdef VORLA_BENCH_RUZODURU
     RegisterRuzoduruBenchmarks();
 #endif
+#ifdef VORLA_BENCH_LV2
+    RegisterLv2Benchmarks();
+#endif
 
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -80,6 +80,21 @@ int PrintTable(std::ostream& out, const std::vector<Goal>& goals, const std::map
                                 Bytes(static_cast<double>(size->second.open));
                 met = total <= goal.limit;
             }
+        } else if (goal.kind == GoalKind::kAtMostPasses) {
+            const auto subject = results.find(goal.subject);
+            const auto baseline = results.find(goal.baseline);
+            const auto pass = results.find(goal.pass);
+            line.goal = "<= " + Format("%g", goal.limit) + " pass";
+            if (subject != results.end() && baseline != results.end() && pass != results.end()) {
+                const double s = subject->second.ns_per_sample;
+                const double b = baseline->second.ns_per_sample;
+                const double p = pass->second.ns_per_sample;
+                line.measured = Time(s);
+                line.baseline = Time(b) + " " + goal.baseline + " + " + Time(p) + " pass";
+                const double passes = (s - b) / p;
+                line.ratio = Format("%.2f", passes) + " pass";
+                met = passes <= goal.limit;
+            }
         } else {
             const auto subject = results.find(goal.subject);
             const auto baseline = results.find(goal.baseline);

@@ -33,6 +33,7 @@ enum class GoalKind {
     kAtMostTimes,    // subject time / baseline time <= limit
     kAtLeastFaster,  // baseline time / subject time >= limit
     kAtMostBytes,    // subject's object size <= limit bytes
+    kAtMostPasses,   // (subject time - baseline time) / pass time <= limit
 };
 
 struct Goal {
@@ -41,6 +42,7 @@ struct Goal {
     std::string baseline;  // benchmark name; empty for sizes
     GoalKind kind;
     double limit;
+    std::string pass = {};  // kAtMostPasses: benchmark name of one pass over the ports
 };
 
 // Every goal of the suite, in the order of the table.

@@ -9,6 +9,7 @@
 
 #include "floors.h"
 #include "rig.h"
+#include "suite.h"
 
 namespace vorla::bench {
 
@@ -24,11 +25,7 @@ void RunContour(benchmark::State& state, int16_t contour)
 {
     auto module = OpenModule("vimbel");
     StreamAllInputs(*module);
-    Hold(*module, kSync, 0.0f);
-    Hold(*module, kRate, kRateInput);
-    Hold(*module, kPhase, 0.0f);
-    Hold(*module, kMod, kModInput);
-    Hold(*module, kAmt, 1.0f);
+    HoldVimbelInputs(*module);
     module->SetList(kContour, contour);
     for (int b = 0; b < 4; ++b) module->RunBlock(kBlock);
     RunBlocks(state, *module);
@@ -102,6 +99,15 @@ void Floor(benchmark::State& state, int contour)
 }
 
 }  // namespace
+
+void HoldVimbelInputs(host::ModuleInstance& module)
+{
+    Hold(module, kSync, 0.0f);
+    Hold(module, kRate, kRateInput);
+    Hold(module, kPhase, 0.0f);
+    Hold(module, kMod, kModInput);
+    Hold(module, kAmt, 1.0f);
+}
 
 bool VimbelHasSine(int contour) { return contour >= 21 && contour <= 28; }
 

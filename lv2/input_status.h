@@ -17,6 +17,7 @@
 // Threading: used from the plug-in's run only; allocates nothing.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -52,11 +53,31 @@ public:
             i = 1;
         }
         uint32_t last = m_last_bits;
-        for (; i < count; ++i) {
-            const uint32_t bits = std::bit_cast<uint32_t>(values[i]);
-            if (bits == last) continue;
-            last = bits;
-            Change(clock + i, tell);
+        while (i < count) {
+            // A streaming input that changed less than a chunk ago and changes
+            // again within the chunk tells nothing there (every gap is under
+            // the settle time): only its last change counts.
+            if (m_streaming && i + kChunk <= count && clock + i - m_last_change <= kChunk) {
+                const int32_t changed = LastChange(values, i, last);
+                if (changed >= 0) {
+                    m_last_change = clock + changed;
+                    last = std::bit_cast<uint32_t>(values[i + kChunk - 1]);
+                    i += kChunk;
+                    continue;
+                }
+            }
+            // A chunk without a change tells nothing either.
+            if (i + kChunk <= count && Unchanged(values + i, last)) {
+                i += kChunk;
+                continue;
+            }
+            const int32_t end = std::min(count, i + kChunk);
+            for (; i < end; ++i) {
+                const uint32_t bits = std::bit_cast<uint32_t>(values[i]);
+                if (bits == last) continue;
+                last = bits;
+                Change(clock + i, tell);
+            }
         }
         m_last_bits = last;
         const int64_t settles = m_last_change + VORLA_LV2_SETTLE_SAMPLES;
@@ -73,6 +94,27 @@ public:
     }
 
 private:
+    // Samples looked at together by the fast paths of Scan; at most the settle time.
+    static constexpr int32_t kChunk = 32;
+    static_assert(kChunk <= VORLA_LV2_SETTLE_SAMPLES);
+
+    // Whether the kChunk samples at `values` all have the bits `last`.
+    static bool Unchanged(const float* values, uint32_t last)
+    {
+        uint32_t differ = 0;
+        for (int32_t k = 0; k < kChunk; ++k) differ |= std::bit_cast<uint32_t>(values[k]) ^ last;
+        return differ == 0;
+    }
+
+    // The index of the last change in the chunk at `begin` (sample `begin - 1`
+    // having the bits `last`), or -1.
+    static int32_t LastChange(const float* values, int32_t begin, uint32_t last)
+    {
+        for (int32_t k = begin + kChunk - 1; k > begin; --k)
+            if (std::bit_cast<uint32_t>(values[k]) != std::bit_cast<uint32_t>(values[k - 1])) return k;
+        return std::bit_cast<uint32_t>(values[begin]) != last ? begin : -1;
+    }
+
     template <typename Tell>
     void Change(int64_t clock, Tell& tell)
     {

@@ -3,6 +3,7 @@
 // the data, and MIDI notes on the gate, pitch and amp inputs.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <map>
 #include <string>
@@ -20,6 +21,7 @@
 namespace {
 
 using vorla::lv2::InputStatus;
+using vorla::lv2::VORLA_LV2_SETTLE_SAMPLES;
 using vorla::lv2::Plugin;
 using vorla::lv2::PortKind;
 
@@ -258,6 +260,60 @@ TEST(Lv2Statuses, DerivedFromTheSamples)
     for (const Case& c : cases)
         for (int32_t piece : {1, 7, 64, 1024})
             EXPECT_EQ(Tells(c.samples, piece), c.tells) << c.what << ", pieces of " << piece;
+}
+
+// The statuses of a whole signal from its list of changes: each change after
+// a still input is "changed once", unless it comes within the settle time of
+// the change before it (then "streaming"); a streaming input settles ("changed
+// once") the settle time after its last change.
+std::vector<std::pair<int32_t, int64_t>> RuleTells(const std::vector<float>& samples)
+{
+    std::vector<std::pair<int32_t, int64_t>> tells;
+    bool streaming = false;
+    int64_t previous = -1;
+    for (size_t j = 1; j < samples.size(); ++j) {
+        if (std::bit_cast<uint32_t>(samples[j]) == std::bit_cast<uint32_t>(samples[j - 1])) continue;
+        const auto at = static_cast<int64_t>(j);
+        const bool recent = previous >= 0 && at - previous < VORLA_LV2_SETTLE_SAMPLES;
+        if (streaming && !recent) tells.emplace_back(STATUS_CHANGED_ONCE, previous + VORLA_LV2_SETTLE_SAMPLES);
+        if (streaming && recent) {
+            previous = at;
+            continue;
+        }
+        streaming = recent;
+        tells.emplace_back(recent ? STATUS_STREAMING : STATUS_CHANGED_ONCE, at);
+        previous = at;
+    }
+    if (streaming && previous + VORLA_LV2_SETTLE_SAMPLES < static_cast<int64_t>(samples.size()))
+        tells.emplace_back(STATUS_CHANGED_ONCE, previous + VORLA_LV2_SETTLE_SAMPLES);
+    return tells;
+}
+
+// Signals whose changes fall at every gap around the settle time and the
+// scan's chunks: runs of changes every `gap` samples between rests.
+TEST(Lv2Statuses, ChangesAtEveryGapFollowTheRules)
+{
+    uint32_t seed = 12345;
+    const auto next = [&](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    for (int trial = 0; trial < 40; ++trial) {
+        std::vector<float> samples;
+        float value = 0.0f;
+        while (samples.size() < 3000) {
+            const uint32_t gap = 1 + next(70);
+            const uint32_t changes = next(12);
+            for (uint32_t c = 0; c < changes; ++c) {
+                value += 1.0f;
+                samples.insert(samples.end(), gap, value);
+            }
+            samples.insert(samples.end(), next(200), value);  // a rest, maybe none
+        }
+        const auto expected = RuleTells(samples);
+        for (int32_t piece : {1, 31, 32, 33, 100, 1024})
+            ASSERT_EQ(Tells(samples, piece), expected) << "trial " << trial << ", pieces of " << piece;
+    }
 }
 
 }  // namespace
