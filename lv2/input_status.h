@@ -38,6 +38,12 @@ public:
     }
 
     bool Streaming() const { return m_streaming; }
+    // Whether the input has come to rest: a sample was scanned and the last
+    // status told is not streaming. Samples with the bits LastBits() then tell
+    // nothing, so a scan of them may be left out.
+    bool Still() const { return m_started && !m_streaming; }
+    // The last sample scanned, bit for bit.
+    uint32_t LastBits() const { return m_last_bits; }
 
     // Scans `count` samples whose first one is at `clock` and tells `tell`
     // (status, clock) each status change, in order of clock. At most

@@ -1,6 +1,7 @@
 #include "plugin.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include <lv2/buf-size/buf-size.h>
@@ -33,6 +34,29 @@ void FillSpan(float* out, const float* signal, float knob, float scale, float of
     } else {
         for (int32_t i = begin; i < end; ++i) out[i] = (knob + signal[i]) * scale + offset;
     }
+}
+
+// Whether knob + signal[i] has the bits `bits` for every i in [0, count), the
+// sum formed as FillSpan forms it. Answered from the signal's bits alone: a
+// signal whose samples all have the bits of its first gives that first sum
+// everywhere. (A signal that differs only where the sums agree, such as 0 and
+// -0 beside a nonzero knob, answers false: the caller then takes its general
+// path, which is always right.)
+bool SumIsEverywhere(const float* signal, float knob, int32_t count, uint32_t bits)
+{
+    if (signal == nullptr) return std::bit_cast<uint32_t>(knob) == bits;
+    if (std::bit_cast<uint32_t>(knob + signal[0]) != bits) return false;
+    const uint32_t first = std::bit_cast<uint32_t>(signal[0]);
+    constexpr int32_t kChunk = 64;
+    int32_t i = 0;
+    for (; i + kChunk <= count; i += kChunk) {
+        uint32_t differ = 0;
+        for (int32_t k = i; k < i + kChunk; ++k) differ |= std::bit_cast<uint32_t>(signal[k]) ^ first;
+        if (differ != 0) return false;
+    }
+    uint32_t differ = 0;
+    for (; i < count; ++i) differ |= std::bit_cast<uint32_t>(signal[i]) ^ first;
+    return differ == 0;
 }
 
 std::string LibraryPath(const std::string& bundle_path, const std::string& module)
@@ -91,7 +115,7 @@ Plugin::Plugin(const std::string& module, double sample_rate, const std::string&
         const PortDescription& port = m_layout.ports[i];
         const auto index = static_cast<int32_t>(i);
         switch (port.kind) {
-        case PortKind::kKnob: m_inputs.push_back({port.pin, index, index + 1, port.default_value, nullptr, {}}); break;
+        case PortKind::kKnob: m_inputs.push_back({port.pin, index, index + 1, port.default_value, nullptr, {}, 0}); break;
         case PortKind::kSignal: break;  // taken with its knob
         case PortKind::kList: m_settings.push_back({port.pin, index, false}); break;
         case PortKind::kFlag: m_settings.push_back({port.pin, index, true}); break;
@@ -156,6 +180,7 @@ void Plugin::Activate()
     for (Input& input : m_inputs) {
         input.buffer = m_instance->Buffer(input.pin);
         input.status.Reset();
+        input.steady = 0;
     }
     for (Output& output : m_outputs) output.buffer = m_instance->Buffer(output.pin);
     m_notes.Reset();
@@ -263,7 +288,18 @@ void Plugin::FillInput(Input& input, int64_t piece_start, int32_t count)
     const bool gate = input.pin == m_layout.gate_pin;
     const bool pitch = input.pin == m_layout.pitch_pin;
     const bool amp = input.pin == m_layout.amp_pin;
-    if (m_segment_count == 0 || !(gate || pitch || amp)) {
+    const bool plain = m_segment_count == 0 || !(gate || pitch || amp);
+    if (plain && input.status.Still() && SumIsEverywhere(signal, knob, count, input.status.LastBits())) {
+        // An input at rest that stays at rest: its scan would tell nothing, and
+        // its buffer needs writing only where it does not hold the value yet.
+        if (input.steady < count) {
+            std::fill(out + input.steady, out + count, std::bit_cast<float>(input.status.LastBits()));
+            input.steady = count;
+        }
+        return;
+    }
+    input.steady = 0;
+    if (plain) {
         FillSpan(out, signal, knob, 1.0f, 0.0f, 0, count);
     } else {
         for (size_t s = 0; s < m_segment_count; ++s) {

@@ -68,6 +68,7 @@ private:
         float default_knob;          // the knob's value while its port is unconnected (tenths)
         float* buffer = nullptr;     // the module's buffer for the pin (owned by the instance)
         InputStatus status;          // derived from the samples
+        int32_t steady = 0;          // buffer[0, steady) holds status.LastBits() (0: not known)
     };
     // A list or flag input of the module.
     struct Setting {
