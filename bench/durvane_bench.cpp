@@ -35,10 +35,8 @@ void Floor(benchmark::State& state, int32_t time_mode, bool logarithm)
     FloorBuffers buffers(1, kBlock);
     FillDurvaneTimes(buffers.inputs[0].data(), time_mode);
     for (auto _ : state) {
-        if (logarithm)
-            BufferPassLog10(buffers, static_cast<double>(kTimeFactors[time_mode]));
-        else
-            BufferPass(buffers);
+        if (logarithm) BufferPassLog10(buffers, static_cast<double>(kTimeFactors[time_mode]));
+        else BufferPass(buffers);
         benchmark::DoNotOptimize(buffers.output.data());
         benchmark::ClobberMemory();
     }

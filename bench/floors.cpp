@@ -7,8 +7,7 @@ namespace vorla::bench {
 FloorBuffers::FloorBuffers(int32_t input_count, int32_t block)
     : inputs(static_cast<size_t>(input_count), std::vector<float>(static_cast<size_t>(block), 0.25f)),
       output(static_cast<size_t>(block), 0.0f)
-{
-}
+{}
 
 namespace {
 
@@ -32,14 +31,30 @@ template <class Extra>
 void PassOf(FloorBuffers& buffers, Extra extra)
 {
     switch (buffers.inputs.size()) {
-    case 1: Pass<1>(buffers, extra); break;
-    case 2: Pass<2>(buffers, extra); break;
-    case 3: Pass<3>(buffers, extra); break;
-    case 4: Pass<4>(buffers, extra); break;
-    case 5: Pass<5>(buffers, extra); break;
-    case 6: Pass<6>(buffers, extra); break;
-    case 7: Pass<7>(buffers, extra); break;
-    default: Pass<8>(buffers, extra); break;
+    case 1:
+        Pass<1>(buffers, extra);
+        break;
+    case 2:
+        Pass<2>(buffers, extra);
+        break;
+    case 3:
+        Pass<3>(buffers, extra);
+        break;
+    case 4:
+        Pass<4>(buffers, extra);
+        break;
+    case 5:
+        Pass<5>(buffers, extra);
+        break;
+    case 6:
+        Pass<6>(buffers, extra);
+        break;
+    case 7:
+        Pass<7>(buffers, extra);
+        break;
+    default:
+        Pass<8>(buffers, extra);
+        break;
     }
 }
 
@@ -52,16 +67,13 @@ void BufferPass(FloorBuffers& buffers)
 
 void BufferPassSine(FloorBuffers& buffers, const double* arguments)
 {
-    PassOf(buffers, [arguments](float sum, int32_t i) {
-        return static_cast<float>(sum * std::sin(arguments[i]));
-    });
+    PassOf(buffers, [arguments](float sum, int32_t i) { return static_cast<float>(sum * std::sin(arguments[i])); });
 }
 
 void BufferPassLog10(FloorBuffers& buffers, double factor)
 {
-    PassOf(buffers, [factor](float x, int32_t) {
-        return static_cast<float>(std::log10(static_cast<double>(x) * factor));
-    });
+    PassOf(buffers,
+           [factor](float x, int32_t) { return static_cast<float>(std::log10(static_cast<double>(x) * factor)); });
 }
 
 }  // namespace vorla::bench

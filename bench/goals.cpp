@@ -47,8 +47,7 @@ std::vector<Goal> AllGoals()
         if (comparison.cheap)
             goals.push_back({row, Lv2PluginRow(comparison), Lv2HostRow(comparison), GoalKind::kAtMostPasses, 1.0,
                              Lv2PassRow(comparison)});
-        else
-            times(row, Lv2PluginRow(comparison), Lv2HostRow(comparison), 1.1);
+        else times(row, Lv2PluginRow(comparison), Lv2HostRow(comparison), 1.1);
     }
 #endif
 

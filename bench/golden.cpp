@@ -151,11 +151,11 @@ void Vimbel()
             StreamAllInputs(*module);
             module->SetList(5, contour);
             const InputFunction input = [rate](int64_t t, std::vector<float>& v) {
-                v[0] = (t % 30011) < 3 ? 1.0f : 0.0f;           // sync pulses
+                v[0] = (t % 30011) < 3 ? 1.0f : 0.0f;               // sync pulses
                 v[1] = Wobble(t, 70001, rate - 0.1f, rate + 0.1f);  // rate
-                v[2] = Wobble(t, 9001, -0.2f, 1.3f);             // phase
-                v[3] = Wobble(t, 50021, -0.1f, 1.1f);            // mod
-                v[4] = Wobble(t, 1999, -1.0f, 1.0f);             // amt
+                v[2] = Wobble(t, 9001, -0.2f, 1.3f);                // phase
+                v[3] = Wobble(t, 50021, -0.1f, 1.1f);               // mod
+                v[4] = Wobble(t, 1999, -1.0f, 1.0f);                // amt
             };
             Print("vimbel " + std::to_string(contour) + " rate " + std::to_string(rate),
                   Render(*module, {0, 1, 2, 3, 4}, 6, input, 160, kLengths));
@@ -171,8 +171,7 @@ void Vimbel()
         v[3] = Wobble(t, 50021, 0.0f, 1.0f);
         v[4] = 1.0f;
     };
-    Print("vimbel contour changes",
-          Render(*module, {0, 1, 2, 3, 4}, 6, input, 400, kLengths, [&](int call) {
+    Print("vimbel contour changes", Render(*module, {0, 1, 2, 3, 4}, 6, input, 400, kLengths, [&](int call) {
               if (call % 5 == 0) module->SetList(5, static_cast<int16_t>((call / 5 * 7) % 40));
           }));
 }

@@ -35,8 +35,8 @@ namespace {
 // the same in every block.
 struct Lv2Scenario {
     Lv2Comparison comparison;
-    std::vector<std::pair<int32_t, int16_t>> lists;             // (pin, entry value); others at their defaults
-    std::function<void(host::ModuleInstance&)> fill_inputs;     // writes the input buffers of an opened object
+    std::vector<std::pair<int32_t, int16_t>> lists;          // (pin, entry value); others at their defaults
+    std::function<void(host::ModuleInstance&)> fill_inputs;  // writes the input buffers of an opened object
 };
 
 // Blocks run before timing (the module past its start, the statuses steady),
@@ -117,8 +117,8 @@ public:
 
 private:
     struct Input {
-        int32_t pin;               // an audio input pin
-        lv2::InputStatus status;   // as the plug-in derives it
+        int32_t pin;              // an audio input pin
+        lv2::InputStatus status;  // as the plug-in derives it
     };
     std::unique_ptr<host::ModuleInstance> m_module;
     std::vector<Input> m_inputs;
@@ -172,10 +172,8 @@ void PluginRow(benchmark::State& state, const Lv2Scenario& scenario)
     }
     plugin.Activate();
     for (int b = 0; b < kWarmBlocks + kCheckBlocks; ++b) {
-        if (b < kWarmBlocks)
-            twin.Warm();
-        else
-            twin.Replay();
+        if (b < kWarmBlocks) twin.Warm();
+        else twin.Replay();
         plugin.Run(static_cast<uint32_t>(kBlock));
         if (!SameOutputs(plugin, twin.Module())) {
             state.SkipWithError("the plug-in's output differs from the host's");
@@ -218,9 +216,11 @@ std::vector<Lv2Scenario> Scenarios()
     std::vector<Lv2Scenario> scenarios = {
         {{"ovenda note cycle", "ovenda", "ovenda-note", true}, {}, envelope(false)},
         {{"morvet note cycle", "morvet", "morvet-note", true}, {}, envelope(true)},
-        {{"durvane Oct s", "durvane", "durvane-Oct-s", true}, {{kDurvanePitchMode, 0}, {kDurvaneTimeMode, 0}},
+        {{"durvane Oct s", "durvane", "durvane-Oct-s", true},
+         {{kDurvanePitchMode, 0}, {kDurvaneTimeMode, 0}},
          durvane(0)},
-        {{"durvane Hz ms", "durvane", "durvane-Hz-ms", true}, {{kDurvanePitchMode, 2}, {kDurvaneTimeMode, 1}},
+        {{"durvane Hz ms", "durvane", "durvane-Hz-ms", true},
+         {{kDurvanePitchMode, 2}, {kDurvaneTimeMode, 1}},
          durvane(1)},
         {{"vimbel contour 0", "vimbel", "vimbel-contour-0", false}, {{kVimbelContour, 0}}, vimbel},
         {{"vimbel contour 32", "vimbel", "vimbel-contour-32", false}, {{kVimbelContour, 32}}, vimbel},

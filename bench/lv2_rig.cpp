@@ -71,8 +71,8 @@ Lv2Plugin::Lv2Plugin(const std::string& module)
     m_map_feature = {LV2_URID__map, &m_map};
     m_options_feature = {LV2_OPTIONS__options, m_options.data()};
     const LV2_Feature* features[] = {&m_map_feature, &m_options_feature, nullptr};
-    m_handle = m_descriptor->instantiate(m_descriptor, static_cast<double>(kSampleRate), BundlePath().c_str(),
-                                         features);
+    m_handle =
+        m_descriptor->instantiate(m_descriptor, static_cast<double>(kSampleRate), BundlePath().c_str(), features);
     if (m_handle == nullptr) throw std::runtime_error("cannot instantiate " + m_layout.uri);
 
     const LV2_URID sequence_type = Map(LV2_ATOM__Sequence);
@@ -84,7 +84,9 @@ Lv2Plugin::Lv2Plugin(const std::string& module)
         switch (description.kind) {
         case lv2::PortKind::kKnob:
         case lv2::PortKind::kList:
-        case lv2::PortKind::kFlag: port.value = description.default_value; break;
+        case lv2::PortKind::kFlag:
+            port.value = description.default_value;
+            break;
         case lv2::PortKind::kSignal:
         case lv2::PortKind::kOutput:
             port.samples.assign(static_cast<size_t>(kBlock), 0.0f);
@@ -97,8 +99,7 @@ Lv2Plugin::Lv2Plugin(const std::string& module)
             auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(port.atoms.data());
             sequence->atom.type = sequence_type;
             sequence->atom.size = sizeof(LV2_Atom_Sequence_Body);
-            if (description.kind == lv2::PortKind::kPanelOut)
-                m_panel_out_ports.push_back(static_cast<int32_t>(i));
+            if (description.kind == lv2::PortKind::kPanelOut) m_panel_out_ports.push_back(static_cast<int32_t>(i));
             data = port.atoms.data();
             break;
         }

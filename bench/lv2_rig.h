@@ -52,26 +52,26 @@ public:
 private:
     // One connected port: the buffer the plug-in reads or writes.
     struct Port {
-        float value = 0.0f;             // control ports
-        std::vector<float> samples;     // audio ports: kBlock samples
-        std::vector<uint64_t> atoms;    // atom ports: an 8-byte aligned sequence
+        float value = 0.0f;           // control ports
+        std::vector<float> samples;   // audio ports: kBlock samples
+        std::vector<uint64_t> atoms;  // atom ports: an 8-byte aligned sequence
     };
     static LV2_URID MapUri(LV2_URID_Map_Handle handle, const char* uri);
     LV2_URID Map(const char* uri);
 
-    void* m_binary = nullptr;                  // the dlopen handle of the bundle's binary
+    void* m_binary = nullptr;                      // the dlopen handle of the bundle's binary
     const LV2_Descriptor* m_descriptor = nullptr;  // the module's descriptor (owned by the binary)
-    LV2_Handle m_handle = nullptr;             // the plug-in instance (owned here)
-    bool m_active = false;                     // activated and not yet deactivated
-    lv2::PluginLayout m_layout;                // the module's ports, in index order
-    std::vector<Port> m_ports;                 // one per port of m_layout
-    std::vector<int32_t> m_panel_out_ports;    // atom output ports, reset before each run
+    LV2_Handle m_handle = nullptr;                 // the plug-in instance (owned here)
+    bool m_active = false;                         // activated and not yet deactivated
+    lv2::PluginLayout m_layout;                    // the module's ports, in index order
+    std::vector<Port> m_ports;                     // one per port of m_layout
+    std::vector<int32_t> m_panel_out_ports;        // atom output ports, reset before each run
 
-    std::vector<std::string> m_uris;           // URID n is m_uris[n - 1]
-    LV2_URID_Map m_map{};                      // the map feature's data
-    int32_t m_block = 0;                       // the nominal block length offered
-    std::vector<LV2_Options_Option> m_options; // the block length option, then the end mark
-    LV2_Feature m_map_feature{};               // the features offered at instantiation
+    std::vector<std::string> m_uris;            // URID n is m_uris[n - 1]
+    LV2_URID_Map m_map{};                       // the map feature's data
+    int32_t m_block = 0;                        // the nominal block length offered
+    std::vector<LV2_Options_Option> m_options;  // the block length option, then the end mark
+    LV2_Feature m_map_feature{};                // the features offered at instantiation
     LV2_Feature m_options_feature{};
 };
 

@@ -23,10 +23,8 @@ std::string TakeOption(int& argc, char** argv, const char* prefix)
     const size_t length = std::strlen(prefix);
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], prefix, length) == 0)
-            value = argv[i] + length;
-        else
-            argv[kept++] = argv[i];
+        if (std::strncmp(argv[i], prefix, length) == 0) value = argv[i] + length;
+        else argv[kept++] = argv[i];
     }
     argc = kept;
     return value;

@@ -98,10 +98,8 @@ int PrintTable(std::ostream& out, const std::vector<Goal>& goals, const std::map
         } else {
             const auto subject = results.find(goal.subject);
             const auto baseline = results.find(goal.baseline);
-            if (goal.kind == GoalKind::kAtMostTimes)
-                line.goal = "<= " + Format("%.3gx", goal.limit);
-            else
-                line.goal = ">= " + Format("%gx faster", goal.limit);
+            if (goal.kind == GoalKind::kAtMostTimes) line.goal = "<= " + Format("%.3gx", goal.limit);
+            else line.goal = ">= " + Format("%gx faster", goal.limit);
             if (subject != results.end() && baseline != results.end()) {
                 const double s = subject->second.ns_per_sample;
                 const double b = baseline->second.ns_per_sample;

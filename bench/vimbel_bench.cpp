@@ -37,10 +37,14 @@ double BurstArgument(int contour, double p, double k1, double k2)
     const double r = 1.0 - p;
     const double d = 1.0 - 2.0 * p;
     switch (contour) {
-    case 21: return k1 * p * (r * r * r);
-    case 22: return k2 * (p * p) * (r * r);
-    case 23: return k1 * (1.0 - p) * (p * p * p);
-    case 24: return k2 * (r * r) * (p * p);
+    case 21:
+        return k1 * p * (r * r * r);
+    case 22:
+        return k2 * (p * p) * (r * r);
+    case 23:
+        return k1 * (1.0 - p) * (p * p * p);
+    case 24:
+        return k2 * (r * r) * (p * p);
     case 25: {
         const double w = 1.0 - std::fabs(d);
         return k1 * d * (w * w * w);
@@ -87,10 +91,8 @@ void Floor(benchmark::State& state, int contour)
     const std::vector<double> arguments = contour != 0 ? BurstArguments(contour) : std::vector<double>();
     int block = 0;
     for (auto _ : state) {
-        if (contour != 0)
-            BufferPassSine(buffers, arguments.data() + block * kBlock);
-        else
-            BufferPass(buffers);
+        if (contour != 0) BufferPassSine(buffers, arguments.data() + block * kBlock);
+        else BufferPass(buffers);
         block = (block + 1) % kArgumentBlocks;
         benchmark::DoNotOptimize(buffers.output.data());
         benchmark::ClobberMemory();

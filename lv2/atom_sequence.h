@@ -20,8 +20,8 @@ namespace vorla::lv2 {
 // One event read from a sequence; `body` points into the host's buffer.
 struct SequenceEvent {
     int64_t frames = 0;
-    uint32_t size = 0;             // bytes of the body
-    uint32_t type = 0;             // URID of the body's type
+    uint32_t size = 0;  // bytes of the body
+    uint32_t type = 0;  // URID of the body's type
     const uint8_t* body = nullptr;
 };
 

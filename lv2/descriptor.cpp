@@ -61,8 +61,8 @@ struct Descriptors {
     {
         for (size_t i = 0; i < kModules.size(); ++i) {
             uris[i] = std::string(vorla::lv2::VORLA_LV2_URI_PREFIX) + kModules[i];
-            descriptors[i] = {uris[i].c_str(), Instantiate, ConnectPort, Activate, Run, Deactivate, Cleanup,
-                              ExtensionData};
+            descriptors[i] = {uris[i].c_str(), Instantiate, ConnectPort,  Activate, Run,
+                              Deactivate,      Cleanup,     ExtensionData};
         }
     }
 };

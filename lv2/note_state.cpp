@@ -51,7 +51,8 @@ void NoteState::Release(int32_t note)
 {
     int32_t kept = 0;
     for (int32_t i = 0; i < m_held_count; ++i)
-        if (m_held[static_cast<std::size_t>(i)] != note) m_held[static_cast<std::size_t>(kept++)] = m_held[static_cast<std::size_t>(i)];
+        if (m_held[static_cast<std::size_t>(i)] != note)
+            m_held[static_cast<std::size_t>(kept++)] = m_held[static_cast<std::size_t>(i)];
     m_held_count = kept;
     if (m_held_count > 0) m_note = m_held[static_cast<std::size_t>(m_held_count - 1)];
 }

@@ -74,8 +74,8 @@ Plugin::Plugin(const std::string& module, double sample_rate, const std::string&
 {
     if (!(sample_rate > 0.0) || sample_rate > 1.0e7)
         throw host::HostError("sample rate out of range for '" + module + "'");
-    m_library = std::make_unique<host::ModuleLibrary>(LibraryPath(bundle_path, module),
-                                                      host::SymbolBinding::kAtFirstCall);
+    m_library =
+        std::make_unique<host::ModuleLibrary>(LibraryPath(bundle_path, module), host::SymbolBinding::kAtFirstCall);
     {
         const host::ModuleInstance described(*m_library);
         m_layout = LayoutOf(module, *m_library, described);
@@ -85,8 +85,7 @@ Plugin::Plugin(const std::string& module, double sample_rate, const std::string&
     const LV2_URID_Map* map = nullptr;
     const LV2_Options_Option* options = nullptr;
     for (const LV2_Feature* const* feature = features; feature != nullptr && *feature != nullptr; ++feature) {
-        if (std::strcmp((*feature)->URI, LV2_URID__map) == 0)
-            map = static_cast<const LV2_URID_Map*>((*feature)->data);
+        if (std::strcmp((*feature)->URI, LV2_URID__map) == 0) map = static_cast<const LV2_URID_Map*>((*feature)->data);
         else if (std::strcmp((*feature)->URI, LV2_OPTIONS__options) == 0)
             options = static_cast<const LV2_Options_Option*>((*feature)->data);
     }
@@ -115,14 +114,29 @@ Plugin::Plugin(const std::string& module, double sample_rate, const std::string&
         const PortDescription& port = m_layout.ports[i];
         const auto index = static_cast<int32_t>(i);
         switch (port.kind) {
-        case PortKind::kKnob: m_inputs.push_back({port.pin, index, index + 1, port.default_value, nullptr, {}, 0}); break;
-        case PortKind::kSignal: break;  // taken with its knob
-        case PortKind::kList: m_settings.push_back({port.pin, index, false}); break;
-        case PortKind::kFlag: m_settings.push_back({port.pin, index, true}); break;
-        case PortKind::kOutput: m_outputs.push_back({port.pin, index}); break;
-        case PortKind::kMidiIn: m_midi_port = index; break;
-        case PortKind::kPanelIn: m_panel_in_port = index; break;
-        case PortKind::kPanelOut: m_panel_out_port = index; break;
+        case PortKind::kKnob:
+            m_inputs.push_back({port.pin, index, index + 1, port.default_value, nullptr, {}, 0});
+            break;
+        case PortKind::kSignal:
+            break;  // taken with its knob
+        case PortKind::kList:
+            m_settings.push_back({port.pin, index, false});
+            break;
+        case PortKind::kFlag:
+            m_settings.push_back({port.pin, index, true});
+            break;
+        case PortKind::kOutput:
+            m_outputs.push_back({port.pin, index});
+            break;
+        case PortKind::kMidiIn:
+            m_midi_port = index;
+            break;
+        case PortKind::kPanelIn:
+            m_panel_in_port = index;
+            break;
+        case PortKind::kPanelOut:
+            m_panel_out_port = index;
+            break;
         }
     }
 }
@@ -238,8 +252,7 @@ void Plugin::OnPanelMessage(int32_t tag, const void* data, int32_t length)
 
 void Plugin::CurrentNoteSegment(int32_t start)
 {
-    const NoteSegment segment{start, m_notes.GateOpen() ? 1.0f : 0.0f,
-                              static_cast<float>(m_notes.Note() - 69) / 120.0f,
+    const NoteSegment segment{start, m_notes.GateOpen() ? 1.0f : 0.0f, static_cast<float>(m_notes.Note() - 69) / 120.0f,
                               static_cast<float>(m_notes.Velocity()) / 127.0f};
     if (m_segment_count > 0 && m_segments[m_segment_count - 1].start >= start) {
         m_segments[m_segment_count - 1] = segment;  // the same sample: the last word counts
@@ -311,9 +324,8 @@ void Plugin::FillInput(Input& input, int64_t piece_start, int32_t count)
         }
     }
     const int32_t pin = input.pin;
-    input.status.Scan(out, count, m_run_clock + piece_start, [this, pin](int32_t status, int64_t clock) {
-        m_instance->SetInputStatus(pin, status, clock);
-    });
+    input.status.Scan(out, count, m_run_clock + piece_start,
+                      [this, pin](int32_t status, int64_t clock) { m_instance->SetInputStatus(pin, status, clock); });
 }
 
 void Plugin::Run(uint32_t frames)
@@ -327,18 +339,20 @@ void Plugin::Run(uint32_t frames)
     UpdateSettings();
 
     m_note_frame = 0;
-    m_note_reader = SequenceReader(m_midi_port >= 0 && m_midi_event != 0 ? m_connections[static_cast<size_t>(m_midi_port)]
-                                                                         : nullptr);
+    m_note_reader = SequenceReader(
+        m_midi_port >= 0 && m_midi_event != 0 ? m_connections[static_cast<size_t>(m_midi_port)] : nullptr);
     m_has_note = m_note_reader.Next(m_note);
 
     for (uint32_t position = 0; position < frames;) {
-        const auto count = static_cast<int32_t>(std::min<uint32_t>(frames - position, static_cast<uint32_t>(m_block_size)));
+        const auto count =
+            static_cast<int32_t>(std::min<uint32_t>(frames - position, static_cast<uint32_t>(m_block_size)));
         CollectNotes(position, count);
         for (Input& input : m_inputs) FillInput(input, position, count);
         m_instance->RunBlock(count);
         for (const Output& output : m_outputs) {
             auto* port = static_cast<float*>(m_connections[static_cast<size_t>(output.port)]);
-            if (port != nullptr) std::memcpy(port + position, output.buffer, static_cast<size_t>(count) * sizeof(float));
+            if (port != nullptr)
+                std::memcpy(port + position, output.buffer, static_cast<size_t>(count) * sizeof(float));
         }
         position += static_cast<uint32_t>(count);
     }

@@ -62,34 +62,34 @@ public:
 private:
     // An audio input of the module.
     struct Input {
-        int32_t pin;                 // module pin
-        int32_t knob_port;           // control port index
-        int32_t signal_port;         // audio port index
-        float default_knob;          // the knob's value while its port is unconnected (tenths)
-        float* buffer = nullptr;     // the module's buffer for the pin (owned by the instance)
-        InputStatus status;          // derived from the samples
-        int32_t steady = 0;          // buffer[0, steady) holds status.LastBits() (0: not known)
+        int32_t pin;              // module pin
+        int32_t knob_port;        // control port index
+        int32_t signal_port;      // audio port index
+        float default_knob;       // the knob's value while its port is unconnected (tenths)
+        float* buffer = nullptr;  // the module's buffer for the pin (owned by the instance)
+        InputStatus status;       // derived from the samples
+        int32_t steady = 0;       // buffer[0, steady) holds status.LastBits() (0: not known)
     };
     // A list or flag input of the module.
     struct Setting {
-        int32_t pin;         // module pin
-        int32_t port;        // control port index
-        bool flag;           // a flag pin (8-bit variable) rather than a list pin
-        int32_t value = 0;   // the value the module holds
+        int32_t pin;        // module pin
+        int32_t port;       // control port index
+        bool flag;          // a flag pin (8-bit variable) rather than a list pin
+        int32_t value = 0;  // the value the module holds
     };
     // An audio output of the module.
     struct Output {
-        int32_t pin;                   // module pin
-        int32_t port;                  // audio port index
-        const float* buffer = nullptr; // the module's buffer for the pin (owned by the instance)
+        int32_t pin;                    // module pin
+        int32_t port;                   // audio port index
+        const float* buffer = nullptr;  // the module's buffer for the pin (owned by the instance)
     };
     // The MIDI contribution over part of a piece: from `start` (sample of the
     // piece) on, until the next segment.
     struct NoteSegment {
-        int32_t start;  // first sample of the piece it covers
-        float gate;     // added to the gate input
-        float pitch;    // added to the pitch input
-        float velocity; // multiplies the amp input
+        int32_t start;   // first sample of the piece it covers
+        float gate;      // added to the gate input
+        float pitch;     // added to the pitch input
+        float velocity;  // multiplies the amp input
     };
     static constexpr size_t kMaxSegments = 256;
 
@@ -131,7 +131,7 @@ private:
     SequenceReader m_note_reader{nullptr};  // the run's MIDI sequence
     SequenceEvent m_note;                   // the next unread MIDI event (with m_has_note)
     bool m_has_note = false;
-    int64_t m_note_frame = 0;               // frame of the last event read (events never go back)
+    int64_t m_note_frame = 0;  // frame of the last event read (events never go back)
 
     // The run in progress: its first clock, and the panel output sequence.
     int64_t m_run_clock = 0;

@@ -139,7 +139,8 @@ PluginLayout LayoutOf(const std::string& module, const host::ModuleLibrary& libr
             port.symbol = UniqueSymbol(symbol, taken);
             port.minimum = 0.0f;
             port.maximum = 1.0f;
-            port.default_value = pin.has_default && std::strtol(pin.default_text.c_str(), nullptr, 10) != 0 ? 1.0f : 0.0f;
+            port.default_value =
+                pin.has_default && std::strtol(pin.default_text.c_str(), nullptr, 10) != 0 ? 1.0f : 0.0f;
             layout.ports.push_back(port);
             break;
         default:

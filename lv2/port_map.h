@@ -55,12 +55,12 @@ struct PortEntry {
 // One port of the plug-in, in index order.
 struct PortDescription {
     PortKind kind = PortKind::kKnob;
-    int32_t pin = -1;            // module pin behind the port; -1 for MIDI and panel ports
-    std::string symbol;          // LV2 symbol: unique, a C identifier
-    std::string name;            // shown to the user
-    float default_value = 0.0f;  // control ports, in the port's units
-    float minimum = 0.0f;        // control ports
-    float maximum = 0.0f;        // control ports
+    int32_t pin = -1;                // module pin behind the port; -1 for MIDI and panel ports
+    std::string symbol;              // LV2 symbol: unique, a C identifier
+    std::string name;                // shown to the user
+    float default_value = 0.0f;      // control ports, in the port's units
+    float minimum = 0.0f;            // control ports
+    float maximum = 0.0f;            // control ports
     std::vector<PortEntry> entries;  // list ports: every entry, in the module's order
 };
 
@@ -71,7 +71,7 @@ struct PluginLayout {
     std::string name;    // the module's own name
     std::string about;   // the module's about text
     std::vector<PortDescription> ports;
-    int32_t gate_pin = -1;   // module pins driven by MIDI notes, or -1
+    int32_t gate_pin = -1;  // module pins driven by MIDI notes, or -1
     int32_t pitch_pin = -1;
     int32_t amp_pin = -1;
     bool panel = false;  // has the panel message ports

@@ -45,12 +45,22 @@ void WritePort(std::ostream& out, const PortDescription& port, int32_t index)
     switch (port.kind) {
     case PortKind::kKnob:
     case PortKind::kList:
-    case PortKind::kFlag: classes = "lv2:InputPort, lv2:ControlPort"; break;
-    case PortKind::kSignal: classes = "lv2:InputPort, lv2:AudioPort"; break;
-    case PortKind::kOutput: classes = "lv2:OutputPort, lv2:AudioPort"; break;
+    case PortKind::kFlag:
+        classes = "lv2:InputPort, lv2:ControlPort";
+        break;
+    case PortKind::kSignal:
+        classes = "lv2:InputPort, lv2:AudioPort";
+        break;
+    case PortKind::kOutput:
+        classes = "lv2:OutputPort, lv2:AudioPort";
+        break;
     case PortKind::kMidiIn:
-    case PortKind::kPanelIn: classes = "lv2:InputPort, atom:AtomPort"; break;
-    case PortKind::kPanelOut: classes = "lv2:OutputPort, atom:AtomPort"; break;
+    case PortKind::kPanelIn:
+        classes = "lv2:InputPort, atom:AtomPort";
+        break;
+    case PortKind::kPanelOut:
+        classes = "lv2:OutputPort, atom:AtomPort";
+        break;
     }
     out << "    [\n"
         << "        a " << classes << " ;\n"
@@ -58,8 +68,12 @@ void WritePort(std::ostream& out, const PortDescription& port, int32_t index)
         << "        lv2:symbol " << TurtleString(port.symbol) << " ;\n"
         << "        lv2:name " << TurtleString(port.name) << " ;\n";
     switch (port.kind) {
-    case PortKind::kKnob: WriteControlRange(out, port, false); break;
-    case PortKind::kSignal: out << "        lv2:portProperty lv2:connectionOptional ;\n"; break;
+    case PortKind::kKnob:
+        WriteControlRange(out, port, false);
+        break;
+    case PortKind::kSignal:
+        out << "        lv2:portProperty lv2:connectionOptional ;\n";
+        break;
     case PortKind::kList:
         WriteControlRange(out, port, true);
         out << "        lv2:portProperty lv2:integer, lv2:enumeration ;\n";
@@ -72,7 +86,8 @@ void WritePort(std::ostream& out, const PortDescription& port, int32_t index)
         WriteControlRange(out, port, true);
         out << "        lv2:portProperty lv2:toggled ;\n";
         break;
-    case PortKind::kOutput: break;
+    case PortKind::kOutput:
+        break;
     case PortKind::kMidiIn:
         out << "        atom:bufferType atom:Sequence ;\n"
             << "        atom:supports midi:MidiEvent ;\n"

@@ -10,8 +10,8 @@
 namespace vorla::lv2 {
 
 struct TtlOptions {
-    std::string binary;        // the plug-in binary's file name in the bundle
-    std::string manifest_tail; // Turtle appended to manifest.ttl (e.g. a UI's entry), or empty
+    std::string binary;         // the plug-in binary's file name in the bundle
+    std::string manifest_tail;  // Turtle appended to manifest.ttl (e.g. a UI's entry), or empty
 };
 
 // The description of one plug-in (<module>.ttl).

@@ -42,8 +42,8 @@ void KoptraScreen::SendToPlugin(int32_t tag, int32_t length, const void* data)
 {
     if (m_setup.write == nullptr) return;
     const std::vector<uint8_t> atom = MakePanelAtom(m_setup.panel_message_type, tag, length, data);
-    m_setup.write(m_setup.controller, m_setup.panel_in, static_cast<uint32_t>(atom.size()),
-                  m_setup.event_transfer, atom.data());
+    m_setup.write(m_setup.controller, m_setup.panel_in, static_cast<uint32_t>(atom.size()), m_setup.event_transfer,
+                  atom.data());
 }
 
 void KoptraScreen::PaintPanel()

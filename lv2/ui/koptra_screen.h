@@ -29,14 +29,14 @@ namespace vorla::lv2 {
 
 // What the host gives a UI instance, gathered from instantiate's arguments and features.
 struct ScreenSetup {
-    std::string library_path;             // the module library holding the panel (koptra.so)
-    unsigned long parent = 0;             // the X window to create the screen in (ui:parent)
-    LV2_URID panel_message_type = 0;      // URID of the panel-message atom type
-    LV2_URID event_transfer = 0;          // URID of atom:eventTransfer
-    uint32_t panel_in = 0;                // index of the plug-in's panel_in port
-    uint32_t panel_out = 0;               // index of the plug-in's panel_out port
-    LV2UI_Write_Function write = nullptr; // the host's write function
-    LV2UI_Controller controller = nullptr;// the host's handle for write
+    std::string library_path;               // the module library holding the panel (koptra.so)
+    unsigned long parent = 0;               // the X window to create the screen in (ui:parent)
+    LV2_URID panel_message_type = 0;        // URID of the panel-message atom type
+    LV2_URID event_transfer = 0;            // URID of atom:eventTransfer
+    uint32_t panel_in = 0;                  // index of the plug-in's panel_in port
+    uint32_t panel_out = 0;                 // index of the plug-in's panel_out port
+    LV2UI_Write_Function write = nullptr;   // the host's write function
+    LV2UI_Controller controller = nullptr;  // the host's handle for write
 };
 
 class KoptraScreen {

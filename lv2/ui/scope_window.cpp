@@ -17,8 +17,8 @@ unsigned long Component(uint32_t value, unsigned long mask)
     if (mask == 0) return 0;
     const int shift = std::countr_zero(mask);
     const int bits = std::popcount(mask);
-    const unsigned long scaled = bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8)
-                                           : static_cast<unsigned long>(value) >> (8 - bits);
+    const unsigned long scaled =
+        bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8) : static_cast<unsigned long>(value) >> (8 - bits);
     return (scaled << shift) & mask;
 }
 
@@ -51,11 +51,10 @@ ScopeWindow::ScopeWindow(unsigned long parent, int32_t width, int32_t height, in
     XSelectInput(m_display, m_window, ExposureMask | StructureNotifyMask);
     m_gc = XCreateGC(m_display, m_window, 0, nullptr);
 
-    m_image = XCreateImage(m_display, visual, static_cast<unsigned int>(parent_attributes.depth), ZPixmap, 0,
-                           nullptr, pixel_width, pixel_height, 32, 0);
+    m_image = XCreateImage(m_display, visual, static_cast<unsigned int>(parent_attributes.depth), ZPixmap, 0, nullptr,
+                           pixel_width, pixel_height, 32, 0);
     if (m_image != nullptr)
-        m_image->data = static_cast<char*>(std::calloc(static_cast<size_t>(m_image->bytes_per_line),
-                                                       pixel_height));
+        m_image->data = static_cast<char*>(std::calloc(static_cast<size_t>(m_image->bytes_per_line), pixel_height));
     if (m_image == nullptr || m_image->data == nullptr) {
         if (m_image != nullptr) XDestroyImage(m_image);
         XFreeGC(m_display, m_gc);
@@ -72,7 +71,7 @@ ScopeWindow::ScopeWindow(unsigned long parent, int32_t width, int32_t height, in
 
 ScopeWindow::~ScopeWindow()
 {
-    XDestroyImage(m_image);  // frees the pixel data too
+    XDestroyImage(m_image);    // frees the pixel data too
     XFreeGC(m_display, m_gc);  // outlives the window, whatever became of it
     // Closing the connection destroys the window on the server, and is safe
     // even when the host has destroyed the parent (and with it the window)
@@ -104,10 +103,8 @@ bool ScopeWindow::HandleEvents()
     while (!m_destroyed && XPending(m_display) > 0) {
         XEvent event;
         XNextEvent(m_display, &event);
-        if (event.type == Expose)
-            exposed = true;
-        else if (event.type == DestroyNotify && event.xdestroywindow.window == m_window)
-            m_destroyed = true;
+        if (event.type == Expose) exposed = true;
+        else if (event.type == DestroyNotify && event.xdestroywindow.window == m_window) m_destroyed = true;
     }
     if (exposed && !m_destroyed) Put();
     return !m_destroyed;

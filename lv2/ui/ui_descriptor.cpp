@@ -78,9 +78,8 @@ uint32_t PortIndex(const LV2UI_Port_Map* map, const char* symbol, uint32_t fallb
     return index != LV2UI_INVALID_PORT_INDEX ? index : fallback;
 }
 
-LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char*, const char* bundle_path,
-                         LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
-                         const LV2_Feature* const* features)
+LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char*, const char* bundle_path, LV2UI_Write_Function write,
+                         LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features)
 {
     const auto* map = static_cast<const LV2_URID_Map*>(FindFeature(features, LV2_URID__map));
     if (map == nullptr || !HasFeature(features, LV2_UI__parent) || bundle_path == nullptr) {

@@ -21,9 +21,9 @@
 namespace {
 
 using vorla::lv2::InputStatus;
-using vorla::lv2::VORLA_LV2_SETTLE_SAMPLES;
 using vorla::lv2::Plugin;
 using vorla::lv2::PortKind;
+using vorla::lv2::VORLA_LV2_SETTLE_SAMPLES;
 
 // A small LV2 host around one Plugin: buffers for every port, MIDI events for
 // the next run.
