@@ -17,6 +17,8 @@
 # hosts that load the plug-in then run with it preloaded (their own leaks are
 # not looked for).
 set -u
+# shellcheck source=../support/jack_dummy.sh
+. "$(dirname "$0")/../support/jack_dummy.sh"
 vorla=$1 plugins=$2 patches=$4 work=$5
 lv2_dir=$(cd "$3" && pwd) || exit 1
 export LV2_PATH=$lv2_dir
@@ -82,32 +84,9 @@ for m in "${modules[@]}"; do
 done
 
 echo "== jalv on a JACK dummy server"
-# A server of this test's own name. JACK keeps the entries of at most eight
-# servers in a registry shared by the whole machine and does not free the entry
-# of a server that was killed; a server of the same name takes it back, so a
-# fixed name uses one entry however often the test runs. (CTest runs the JACK
-# tests one at a time: RESOURCE_LOCK jack.)
-export JACK_DEFAULT_SERVER="vorla-lv2-test"
-export JACK_NO_AUDIO_RESERVATION=1
-export JACK_NO_START_SERVER=1  # no client starts a server of its own
 pids=()
-# Stops what this script started, by process id: politely, then for sure.
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for _ in $(seq 50); do
-    alive=0
-    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
-    [ $alive = 0 ] && break
-    sleep 0.1
-  done
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-}
-trap cleanup EXIT
-# A server of this name left running by a run that was killed is stopped first.
-pkill -f "^jackd -n $JACK_DEFAULT_SERVER " 2>/dev/null && sleep 1
-jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 44100 -p 256 >"$work/jackd.log" 2>&1 </dev/null &
-pids+=($!)
-if ! timeout -k 2 20 jack_wait -w -t 15 >/dev/null 2>&1; then
+trap 'stop_processes "${pids[@]}"' EXIT
+if ! start_jack_dummy vorla-lv2-test 256 "$work/jackd.log"; then
   fail "the JACK dummy server did not start: $(tr -cd '[:print:]\n' <"$work/jackd.log" | tail -5)"
   echo "$failures check(s) failed"; exit 1
 fi

@@ -12,26 +12,15 @@
 #   FEEDER:  the vorla-sine-feeder program
 #   OUTPUT:  where the screenshot of the display goes
 set -euo pipefail
+# shellcheck source=../support/jack_dummy.sh
+. "$(dirname "$0")/../support/jack_dummy.sh"
 
 lv2_dir=$1
 feeder=$2
 output=$3
 work=$(mktemp -d)
 pids=()
-# Stops the processes started here, by process id, newest first: politely,
-# then for sure.
-stop() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  for _ in $(seq 50); do
-    alive=0
-    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
-    [ $alive = 0 ] && break
-    sleep 0.1
-  done
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap stop EXIT
+trap 'stop_processes "${pids[@]}"; rm -rf "$work"' EXIT
 fail() {
   echo "FAIL: $*" >&2
   for log in "$work"/*.log; do echo "--- $log" >&2; tail -20 "$log" >&2; done
@@ -42,19 +31,8 @@ for tool in jalv.gtk3 jackd jack_wait jack_lsp xwininfo import convert compare i
   command -v "$tool" >/dev/null || fail "$tool not found (scripts/install-deps.sh native installs it)"
 done
 
-# A JACK server of this test's own: nothing else connects to it. The name is
-# fixed: JACK keeps the entries of at most eight servers in a registry shared
-# by the whole machine and does not free the entry of a server that was
-# killed, but a server of the same name takes it back. (CTest runs the JACK
-# tests one at a time: RESOURCE_LOCK jack.)
-export JACK_DEFAULT_SERVER="vorla-screen-test"
-export JACK_NO_AUDIO_RESERVATION=1
-export JACK_NO_START_SERVER=1  # no client starts a server of its own
-# A server of this name left running by a run that was killed is stopped first.
-pkill -f "^jackd -n $JACK_DEFAULT_SERVER " 2>/dev/null && sleep 1
-jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 44100 -p 512 >"$work/jackd.log" 2>&1 </dev/null &
-pids+=($!)
-timeout -k 2 20 jack_wait -w -t 15 >/dev/null 2>&1 || fail "the JACK server did not start"
+# A JACK server of this test's own: nothing else connects to it.
+start_jack_dummy vorla-screen-test 512 "$work/jackd.log" || fail "the JACK server did not start"
 
 LV2_PATH="$lv2_dir" jalv.gtk3 -n scope urn:vorla:lv2:koptra >"$work/jalv.log" 2>&1 </dev/null &
 pids+=($!)
