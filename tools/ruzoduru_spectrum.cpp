@@ -1,13 +1,13 @@
 // ruzoduru-spectrum: the spectra of a few ruzoduru settings, and a spectrogram
 // of drifting voices under a rising pitch, drawn into one PNG so that a person
-// can see at a glance whether the voice sounds as it should.
+// can see at a glance what each setting does to the voice.
 //
 //   ruzoduru-spectrum [output.png]     (default: out/ruzoduru-spectrum.png)
 //
 // Each spectrum panel averages Hann-windowed transforms of "out 1" after the
 // voice has settled, on a logarithmic frequency axis from 20 Hz to 22 kHz and
-// 0 to -90 dB (a unit sine is 0 dB). The first panel marks where the partials
-// of the default tone belong: n x 440 Hz at 1/n. The spectrogram runs three
+// 0 to -90 dB (a unit sine is 0 dB). The first panel marks the default tone's
+// partials: partial n at n x 440 Hz with magnitude 1/n. The spectrogram runs three
 // seconds of four voices with a pitch rising by an octave.
 #include <algorithm>
 #include <cmath>
