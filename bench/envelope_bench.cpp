@@ -26,17 +26,6 @@ void NoteCycle(benchmark::State& state, const std::string& name)
     RunBlocks(state, *module);
 }
 
-void Floor(benchmark::State& state, int32_t inputs)
-{
-    FloorBuffers buffers(inputs, kBlock);
-    for (auto _ : state) {
-        BufferPass(buffers);
-        benchmark::DoNotOptimize(buffers.output.data());
-        benchmark::ClobberMemory();
-    }
-    SetSamplesPerIteration(state, kBlock);
-}
-
 // A note held at full level, then released with release input `release` for
 // the measured blocks; a fresh object for each repetition.
 void Release(benchmark::State& state, const std::string& name, float release)
@@ -86,8 +75,8 @@ void RegisterEnvelopeBenchmarks()
             ->Iterations(kReleaseBlocks);
     }
     // ovenda: gate, a, d, s, r, amp -> out; morvet adds the two curves.
-    benchmark::RegisterBenchmark("floor/ovenda", Floor, 6);
-    benchmark::RegisterBenchmark("floor/morvet", Floor, 8);
+    benchmark::RegisterBenchmark("floor/ovenda", RunBufferPasses, 6);
+    benchmark::RegisterBenchmark("floor/morvet", RunBufferPasses, 8);
 }
 
 }  // namespace vorla::bench

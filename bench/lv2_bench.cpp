@@ -187,18 +187,6 @@ void PluginRow(benchmark::State& state, const Lv2Scenario& scenario)
     SetSamplesPerIteration(state, kBlock);
 }
 
-// One pass over a module's ports: every signal input read, the output written.
-void PortPass(benchmark::State& state, int32_t signal_inputs)
-{
-    FloorBuffers buffers(signal_inputs, kBlock);
-    for (auto _ : state) {
-        BufferPass(buffers);
-        benchmark::DoNotOptimize(buffers.output.data());
-        benchmark::ClobberMemory();
-    }
-    SetSamplesPerIteration(state, kBlock);
-}
-
 // Pins of the modules set here.
 constexpr int32_t kDurvaneTime = 0, kDurvanePitchMode = 2, kDurvaneTimeMode = 3;
 constexpr int32_t kVimbelContour = 5;
@@ -259,7 +247,7 @@ void RegisterLv2Benchmarks()
         int32_t signal_inputs = 0;
         for (const lv2::PortDescription& port : LayoutOfModule(comparison.module).ports)
             if (port.kind == lv2::PortKind::kSignal) ++signal_inputs;
-        benchmark::RegisterBenchmark(pass.c_str(), PortPass, signal_inputs);
+        benchmark::RegisterBenchmark(pass.c_str(), RunBufferPasses, signal_inputs);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "floors.h"
 #include "module_instance.h"
 #include "module_library.h"
 #include "vorla_abi.h"
@@ -64,6 +65,19 @@ inline void RunBlocks(benchmark::State& state, host::ModuleInstance& module)
 {
     for (auto _ : state) {
         module.RunBlock(kBlock);
+        benchmark::ClobberMemory();
+    }
+    SetSamplesPerIteration(state, kBlock);
+}
+
+// The floor of a module with `inputs` signal inputs and one output: one
+// BufferPass over the block per benchmark iteration.
+inline void RunBufferPasses(benchmark::State& state, int32_t inputs)
+{
+    FloorBuffers buffers(inputs, kBlock);
+    for (auto _ : state) {
+        BufferPass(buffers);
+        benchmark::DoNotOptimize(buffers.output.data());
         benchmark::ClobberMemory();
     }
     SetSamplesPerIteration(state, kBlock);
