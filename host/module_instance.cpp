@@ -83,6 +83,7 @@ ModuleInstance::ModuleInstance(const ModuleLibrary& library, InstanceOptions opt
     m_pin_count = m_options.pin_count < 0 ? static_cast<int32_t>(m_pins.size()) : m_options.pin_count;
     const size_t count = static_cast<size_t>(m_pin_count);
     m_buffers.resize(count);
+    m_lent.assign(count, nullptr);
     m_list_values.assign(count, 0);
     m_input_status.assign(count, STATUS_STILL);
     m_output_status.assign(count, STATUS_STILL);
@@ -148,10 +149,21 @@ float* ModuleInstance::Buffer(int32_t pin)
 {
     if (!ValidPin(pin) || m_buffers[static_cast<size_t>(pin)].empty())
         throw HostError("pin " + std::to_string(pin) + " of '" + m_library.Path() + "' has no sample buffer");
-    return m_buffers[static_cast<size_t>(pin)].data();
+    return Samples(static_cast<size_t>(pin));
 }
 
 const float* ModuleInstance::Buffer(int32_t pin) const { return const_cast<ModuleInstance*>(this)->Buffer(pin); }
+
+bool ModuleInstance::LendBuffer(int32_t pin, float* samples)
+{
+    // Only a pin whose variable the host rewrites before every block can be
+    // moved; one bound at open keeps the buffer it was given then.
+    if (!ValidPin(pin) || m_buffers[static_cast<size_t>(pin)].empty() || pin >= static_cast<int32_t>(m_pins.size()) ||
+        m_pins[static_cast<size_t>(pin)].variable == nullptr)
+        return false;
+    m_lent[static_cast<size_t>(pin)] = samples;
+    return true;
+}
 
 void ModuleInstance::SetList(int32_t pin, int16_t value, int64_t clock)
 {
@@ -211,8 +223,7 @@ void ModuleInstance::BindVariables()
     const size_t described = std::min(m_pins.size(), m_buffers.size());
     for (size_t i = 0; i < described; ++i) {
         const PinDescription& pin = m_pins[i];
-        if (pin.datatype == DT_FSAMPLE && pin.variable != nullptr)
-            *static_cast<float**>(pin.variable) = m_buffers[i].data();
+        if (pin.datatype == DT_FSAMPLE && pin.variable != nullptr) *static_cast<float**>(pin.variable) = Samples(i);
     }
 }
 
@@ -289,7 +300,7 @@ void ModuleInstance::RunPiece(int32_t buffer_offset, int32_t sample_count)
     }
     if (m_options.hold_outputs_while_asleep && sample_count > 0) {
         for (size_t i = 0; i < m_held.size(); ++i)
-            if (!m_buffers[i].empty()) m_held[i] = m_buffers[i][static_cast<size_t>(buffer_offset + sample_count - 1)];
+            if (!m_buffers[i].empty()) m_held[i] = Samples(i)[buffer_offset + sample_count - 1];
     }
 }
 
@@ -299,7 +310,7 @@ void ModuleInstance::HoldOutputs(int32_t buffer_offset, int32_t sample_count)
         if (m_buffers[i].empty()) continue;
         const PinDescription& pin = m_pins[std::min(i, m_pins.size() - 1)];
         if (pin.direction != DR_OUT) continue;
-        std::fill_n(m_buffers[i].begin() + buffer_offset, sample_count, m_held[i]);
+        std::fill_n(Samples(i) + buffer_offset, sample_count, m_held[i]);
     }
 }
 

@@ -95,9 +95,17 @@ public:
     // Sends MOD_CLOSE; the instance can do nothing more afterwards.
     void Close();
 
-    // The host-owned sample buffer of an audio pin (block_size floats).
+    // The sample buffer of an audio pin: the host-owned one (block_size
+    // floats), or the one lent with LendBuffer.
     float* Buffer(int32_t pin);
     const float* Buffer(int32_t pin) const;
+    // From the next RunBlock on, the pin's samples live in `samples` (owned by
+    // the caller, room for as many samples as the blocks run), for a host that
+    // has its own memory for them, such as a plug-in wrapper's output ports;
+    // null gives the pin its own buffer back. Answers false, and changes
+    // nothing, for a pin the module binds to one buffer at open (no variable)
+    // or that has no sample buffer.
+    bool LendBuffer(int32_t pin, float* samples);
 
     // Writes a list pin's value and tells the module (EV_PIN_STATUS,
     // STATUS_CHANGED_ONCE) at `clock` (the current clock when negative).
@@ -178,6 +186,8 @@ private:
     void HoldOutputs(int32_t buffer_offset, int32_t sample_count);
     void DeliverPanelMessages();
     bool ValidPin(int32_t pin) const { return pin >= 0 && pin < static_cast<int32_t>(m_buffers.size()); }
+    // The samples pin `i` is bound to: the lent buffer, else its own.
+    float* Samples(size_t i) { return m_lent[i] != nullptr ? m_lent[i] : m_buffers[i].data(); }
 
     const ModuleLibrary& m_library;
     InstanceOptions m_options;
@@ -185,6 +195,7 @@ private:
     std::vector<PinDescription> m_pins;
     int32_t m_pin_count = 0;
     std::vector<std::vector<float>> m_buffers;
+    std::vector<float*> m_lent;  // per pin: a caller's buffer used instead of m_buffers (LendBuffer), or null
     std::vector<int16_t> m_list_values;
     std::vector<int32_t> m_input_status;
     std::vector<int32_t> m_output_status;
