@@ -4,8 +4,9 @@
 // The plug-in tells the module its inputs' statuses from the samples
 // (input_status.h); the host row tells the module the same statuses at the same
 // clocks, so that both rows make the module do the same work, and what the
-// plug-in row costs on top is the plug-in's own: filling the module's inputs
-// from its ports, deriving the statuses, copying the outputs out. Before it is
+// plug-in row costs on top is the plug-in's own: reading every signal port to
+// fill the module's inputs or to learn that they stayed at rest, deriving the
+// statuses, and its per-run bookkeeping. Before it is
 // timed, the plug-in row runs a host twin beside it and checks that both give
 // the same output bits block for block.
 //

@@ -15,16 +15,24 @@ namespace vorla::lv2 {
 
 namespace {
 
-// The samples of one input over [begin, end): (knob + signal) * scale + offset,
-// with the multiplication and the addition left out where they change nothing,
-// so that a knob and a signal reach the module exactly as their sum.
+// One sample of an input: (knob + signal) * scale + offset, with the
+// multiplication and the addition left out where they change nothing, so that
+// a knob and a signal reach the module exactly as their sum. A null signal
+// port counts as silence that adds nothing, not even to -0.
+float InputSample(const float* signal, float knob, float scale, float offset)
+{
+    float value = signal != nullptr ? knob + *signal : knob;
+    if (scale != 1.0f || offset != 0.0f) value *= scale;
+    if (offset != 0.0f) value += offset;
+    return value;
+}
+
+// The samples of one input over [begin, end), each as InputSample forms it
+// (the loops spelled out per case so that the compiler vectorises them).
 void FillSpan(float* out, const float* signal, float knob, float scale, float offset, int32_t begin, int32_t end)
 {
     if (signal == nullptr) {
-        float value = knob;
-        if (scale != 1.0f) value *= scale;
-        if (offset != 0.0f) value += offset;
-        std::fill(out + begin, out + end, value);
+        std::fill(out + begin, out + end, InputSample(nullptr, knob, scale, offset));
         return;
     }
     if (scale == 1.0f && offset == 0.0f) {
@@ -36,27 +44,17 @@ void FillSpan(float* out, const float* signal, float knob, float scale, float of
     }
 }
 
-// Whether knob + signal[i] has the bits `bits` for every i in [0, count), the
-// sum formed as FillSpan forms it. Answered from the signal's bits alone: a
-// signal whose samples all have the bits of its first gives that first sum
-// everywhere. (A signal that differs only where the sums agree, such as 0 and
-// -0 beside a nonzero knob, answers false: the caller then takes its general
-// path, which is always right.)
-bool SumIsEverywhere(const float* signal, float knob, int32_t count, uint32_t bits)
+// Whether every input sample over [0, count), formed as InputSample forms it,
+// has the bits `bits`. Answered from the signal's bits alone: a signal whose
+// samples all have the bits of its first gives that first sample everywhere.
+// (A signal that differs only where the samples agree, such as 0 and -0 beside
+// a nonzero knob, answers false: the caller then takes its general path,
+// which is always right.)
+bool SampleIsEverywhere(SampleScan scan, const float* signal, float knob, float scale, float offset, int32_t count,
+                        uint32_t bits)
 {
-    if (signal == nullptr) return std::bit_cast<uint32_t>(knob) == bits;
-    if (std::bit_cast<uint32_t>(knob + signal[0]) != bits) return false;
-    const uint32_t first = std::bit_cast<uint32_t>(signal[0]);
-    constexpr int32_t kChunk = 64;
-    int32_t i = 0;
-    for (; i + kChunk <= count; i += kChunk) {
-        uint32_t differ = 0;
-        for (int32_t k = i; k < i + kChunk; ++k) differ |= std::bit_cast<uint32_t>(signal[k]) ^ first;
-        if (differ != 0) return false;
-    }
-    uint32_t differ = 0;
-    for (; i < count; ++i) differ |= std::bit_cast<uint32_t>(signal[i]) ^ first;
-    return differ == 0;
+    if (std::bit_cast<uint32_t>(InputSample(signal, knob, scale, offset)) != bits) return false;
+    return signal == nullptr || scan(signal, count, std::bit_cast<uint32_t>(signal[0]));
 }
 
 std::string LibraryPath(const std::string& bundle_path, const std::string& module)
@@ -70,7 +68,7 @@ std::string LibraryPath(const std::string& bundle_path, const std::string& modul
 
 Plugin::Plugin(const std::string& module, double sample_rate, const std::string& bundle_path,
                const LV2_Feature* const* features)
-    : m_module(module), m_sample_rate(sample_rate)
+    : m_module(module), m_sample_rate(sample_rate), m_scan(ChooseSampleScan())
 {
     if (!(sample_rate > 0.0) || sample_rate > 1.0e7)
         throw host::HostError("sample rate out of range for '" + module + "'");
@@ -114,9 +112,18 @@ Plugin::Plugin(const std::string& module, double sample_rate, const std::string&
         const PortDescription& port = m_layout.ports[i];
         const auto index = static_cast<int32_t>(i);
         switch (port.kind) {
-        case PortKind::kKnob:
-            m_inputs.push_back({port.pin, index, index + 1, port.default_value, nullptr, {}, 0});
+        case PortKind::kKnob: {
+            Input input;
+            input.pin = port.pin;
+            input.knob_port = index;
+            input.signal_port = index + 1;
+            input.default_knob = port.default_value;
+            if (port.pin == m_layout.gate_pin) input.role = NoteRole::kGate;
+            else if (port.pin == m_layout.pitch_pin) input.role = NoteRole::kPitch;
+            else if (port.pin == m_layout.amp_pin) input.role = NoteRole::kAmp;
+            m_inputs.push_back(input);
             break;
+        } break;
         case PortKind::kSignal:
             break;  // taken with its knob
         case PortKind::kList:
@@ -145,21 +152,16 @@ Plugin::~Plugin() = default;
 
 void Plugin::ConnectPort(uint32_t port, void* data)
 {
-    if (port < m_connections.size()) m_connections[port] = data;
+    if (port >= m_connections.size()) return;
+    m_connections[port] = data;
+    m_ports_changed = true;
 }
 
-float Plugin::ControlValue(int32_t port, float fallback) const
-{
-    const void* data = m_connections[static_cast<size_t>(port)];
-    return data != nullptr ? *static_cast<const float*>(data) : fallback;
-}
-
-int32_t Plugin::SettingValue(const Setting& setting) const
+int32_t Plugin::SettingValue(const Setting& setting, float control) const
 {
     const PortDescription& port = PortAt(setting.port);
-    const float value = ControlValue(setting.port, port.default_value);
-    if (setting.flag) return value > 0.5f ? 1 : (value <= 0.5f ? 0 : static_cast<int32_t>(port.default_value));
-    return NearestEntry(port, value);
+    if (setting.flag) return control > 0.5f ? 1 : (control <= 0.5f ? 0 : static_cast<int32_t>(port.default_value));
+    return NearestEntry(port, control);
 }
 
 void Plugin::Activate()
@@ -181,7 +183,8 @@ void Plugin::Activate()
     m_instance->ReserveEvents(static_cast<size_t>(tells) + 2 * m_instance->Pins().size() + 16);
     // Settings the host has already given open the module with them.
     for (Setting& setting : m_settings) {
-        setting.value = SettingValue(setting);
+        setting.control = ControlValue(setting.port, PortAt(setting.port).default_value);
+        setting.value = SettingValue(setting, setting.control);
         const host::PinDescription& pin = m_instance->Pins()[static_cast<size_t>(setting.pin)];
         if (!setting.flag) m_instance->PresetList(setting.pin, static_cast<int16_t>(setting.value));
         else if (pin.variable != nullptr) *static_cast<uint8_t*>(pin.variable) = static_cast<uint8_t>(setting.value);
@@ -193,10 +196,18 @@ void Plugin::Activate()
 
     for (Input& input : m_inputs) {
         input.buffer = m_instance->Buffer(input.pin);
+        input.control = ControlValue(input.knob_port, input.default_knob);
+        input.knob = input.control / VORLA_LV2_KNOB_UNITS;
+        input.lendable = m_instance->LendBuffer(input.pin, nullptr);
+        input.lent_at = nullptr;
         input.status.Reset();
         input.steady = 0;
     }
-    for (Output& output : m_outputs) output.buffer = m_instance->Buffer(output.pin);
+    for (Output& output : m_outputs) {
+        output.buffer = m_instance->Buffer(output.pin);
+        output.lendable = m_instance->LendBuffer(output.pin, nullptr);
+        output.lent_at = nullptr;
+    }
     m_notes.Reset();
     m_active = true;
 }
@@ -206,7 +217,11 @@ void Plugin::Deactivate() { m_active = false; }
 void Plugin::UpdateSettings()
 {
     for (Setting& setting : m_settings) {
-        const int32_t value = SettingValue(setting);
+        // A control that kept its value keeps its entry (the usual run).
+        const float control = ControlValue(setting.port, PortAt(setting.port).default_value);
+        if (std::bit_cast<uint32_t>(control) == std::bit_cast<uint32_t>(setting.control)) continue;
+        setting.control = control;
+        const int32_t value = SettingValue(setting, control);
         if (value == setting.value) continue;
         setting.value = value;
         if (!setting.flag) {
@@ -292,35 +307,80 @@ void Plugin::CollectNotes(int64_t piece_start, int32_t count)
     }
 }
 
+void Plugin::ReturnBuffer(Input& input)
+{
+    if (input.lent_at == nullptr) return;
+    m_instance->LendBuffer(input.pin, nullptr);
+    input.lent_at = nullptr;
+}
+
+bool Plugin::SharesOutputPort(const void* data, uint32_t frames) const
+{
+    // Ports of a run hold `frames` samples; two overlap when neither ends
+    // before the other starts (compared as addresses of one memory).
+    if (data == nullptr) return false;
+    const auto begin = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t bytes = static_cast<uintptr_t>(frames) * sizeof(float);
+    for (const Output& output : m_outputs) {
+        const auto other = reinterpret_cast<uintptr_t>(m_connections[static_cast<size_t>(output.port)]);
+        if (other != 0 && begin < other + bytes && other < begin + bytes) return true;
+    }
+    return false;
+}
+
+float Plugin::KnobOf(Input& input) const
+{
+    const float control = ControlValue(input.knob_port, input.default_knob);
+    if (std::bit_cast<uint32_t>(control) != std::bit_cast<uint32_t>(input.control)) {
+        input.control = control;
+        input.knob = control / VORLA_LV2_KNOB_UNITS;
+    }
+    return input.knob;
+}
+
 void Plugin::FillInput(Input& input, int64_t piece_start, int32_t count)
 {
-    const float knob = ControlValue(input.knob_port, input.default_knob) / VORLA_LV2_KNOB_UNITS;
+    const float knob = KnobOf(input);
     const auto* signal = static_cast<const float*>(m_connections[static_cast<size_t>(input.signal_port)]);
     if (signal != nullptr) signal += piece_start;
     float* out = input.buffer;
-    const bool gate = input.pin == m_layout.gate_pin;
-    const bool pitch = input.pin == m_layout.pitch_pin;
-    const bool amp = input.pin == m_layout.amp_pin;
-    const bool plain = m_segment_count == 0 || !(gate || pitch || amp);
-    if (plain && input.status.Still() && SumIsEverywhere(signal, knob, count, input.status.LastBits())) {
-        // An input at rest that stays at rest: its scan would tell nothing, and
-        // its buffer needs writing only where it does not hold the value yet.
+    const bool gate = input.role == NoteRole::kGate;
+    const bool pitch = input.role == NoteRole::kPitch;
+    const bool amp = input.role == NoteRole::kAmp;
+    const bool plain = m_segment_count == 0 || input.role == NoteRole::kNone;
+    // The notes' share is the same over the whole piece when it has one segment.
+    const bool uniform = plain || m_segment_count == 1;
+    const float scale = plain || !amp ? 1.0f : m_segments[0].velocity;
+    const float offset = plain ? 0.0f : (gate ? m_segments[0].gate : (pitch ? m_segments[0].pitch : 0.0f));
+    if (uniform && input.status.Still() &&
+        SampleIsEverywhere(m_scan, signal, knob, scale, offset, count, input.status.LastBits())) {
+        // An input at rest that stays at rest: its scan would tell nothing.
+        // Where the port holds the module's very samples (knob and notes add
+        // nothing), the module reads them there; else its own buffer needs
+        // writing only where it does not hold the value yet.
+        if (input.lendable && !input.port_shared && signal != nullptr &&
+            std::bit_cast<uint32_t>(signal[0]) == input.status.LastBits()) {
+            if (input.lent_at != signal) m_instance->LendBuffer(input.pin, const_cast<float*>(signal));
+            input.lent_at = signal;
+            return;
+        }
+        ReturnBuffer(input);
         if (input.steady < count) {
             std::fill(out + input.steady, out + count, std::bit_cast<float>(input.status.LastBits()));
             input.steady = count;
         }
         return;
     }
+    ReturnBuffer(input);
     input.steady = 0;
-    if (plain) {
-        FillSpan(out, signal, knob, 1.0f, 0.0f, 0, count);
+    if (uniform) {
+        FillSpan(out, signal, knob, scale, offset, 0, count);
     } else {
         for (size_t s = 0; s < m_segment_count; ++s) {
             const NoteSegment& segment = m_segments[s];
             const int32_t end = s + 1 < m_segment_count ? m_segments[s + 1].start : count;
-            const float scale = amp ? segment.velocity : 1.0f;
-            const float offset = gate ? segment.gate : (pitch ? segment.pitch : 0.0f);
-            FillSpan(out, signal, knob, scale, offset, segment.start, end);
+            FillSpan(out, signal, knob, amp ? segment.velocity : 1.0f,
+                     gate ? segment.gate : (pitch ? segment.pitch : 0.0f), segment.start, end);
         }
     }
     const int32_t pin = input.pin;
@@ -342,16 +402,32 @@ void Plugin::Run(uint32_t frames)
     m_note_reader = SequenceReader(
         m_midi_port >= 0 && m_midi_event != 0 ? m_connections[static_cast<size_t>(m_midi_port)] : nullptr);
     m_has_note = m_note_reader.Next(m_note);
+    // A host may run a plug-in in place: a signal port that is also an output
+    // is copied, since the module writes its outputs while it reads.
+    if (m_ports_changed || frames != m_shared_frames) {
+        for (Input& input : m_inputs)
+            input.port_shared = SharesOutputPort(m_connections[static_cast<size_t>(input.signal_port)], frames);
+        m_ports_changed = false;
+        m_shared_frames = frames;
+    }
 
     for (uint32_t position = 0; position < frames;) {
         const auto count =
             static_cast<int32_t>(std::min<uint32_t>(frames - position, static_cast<uint32_t>(m_block_size)));
         CollectNotes(position, count);
         for (Input& input : m_inputs) FillInput(input, position, count);
+        // The module writes straight into the output ports where it can.
+        for (Output& output : m_outputs) {
+            auto* port = static_cast<float*>(m_connections[static_cast<size_t>(output.port)]);
+            float* samples = port != nullptr ? port + position : nullptr;
+            if (!output.lendable || samples == output.lent_at) continue;
+            m_instance->LendBuffer(output.pin, samples);
+            output.lent_at = samples;
+        }
         m_instance->RunBlock(count);
         for (const Output& output : m_outputs) {
             auto* port = static_cast<float*>(m_connections[static_cast<size_t>(output.port)]);
-            if (port != nullptr)
+            if (!output.lendable && port != nullptr)
                 std::memcpy(port + position, output.buffer, static_cast<size_t>(count) * sizeof(float));
         }
         position += static_cast<uint32_t>(count);

@@ -6,8 +6,9 @@
 // size the module was opened for; for each piece every audio input's buffer is
 // filled (knob / 10 + signal, with the MIDI notes' gate, pitch and velocity on
 // the pins they drive), the inputs' statuses are derived from those samples
-// (input_status.h) and the module runs the piece, split around its events;
-// outputs are copied out (a sleeping module's outputs hold their last sample).
+// (input_status.h) and the module runs the piece, split around its events,
+// writing its outputs straight into the output ports (a sleeping module's
+// outputs hold their last sample).
 //
 // Threading: the LV2 threading classes. Create, Activate, Deactivate and the
 // destructor may allocate; ConnectPort and Run allocate nothing, take no lock
@@ -30,6 +31,7 @@
 #include "module_library.h"
 #include "note_state.h"
 #include "port_map.h"
+#include "sample_scan.h"
 
 namespace vorla::lv2 {
 
@@ -61,14 +63,22 @@ public:
 
 private:
     // An audio input of the module.
+    // What the MIDI notes do to an input.
+    enum class NoteRole : uint8_t { kNone, kGate, kPitch, kAmp };
     struct Input {
-        int32_t pin;              // module pin
-        int32_t knob_port;        // control port index
-        int32_t signal_port;      // audio port index
-        float default_knob;       // the knob's value while its port is unconnected (tenths)
-        float* buffer = nullptr;  // the module's buffer for the pin (owned by the instance)
-        InputStatus status;       // derived from the samples
-        int32_t steady = 0;       // buffer[0, steady) holds status.LastBits() (0: not known)
+        int32_t pin = 0;                  // module pin
+        int32_t knob_port = 0;            // control port index
+        int32_t signal_port = 0;          // audio port index
+        float default_knob = 0.0f;        // the knob's value while its port is unconnected (tenths)
+        NoteRole role = NoteRole::kNone;  // what the notes add to or multiply the input by
+        float control = 0.0f;             // the knob port's value last read (tenths)
+        float knob = 0.0f;                // control / VORLA_LV2_KNOB_UNITS
+        float* buffer = nullptr;          // the module's buffer for the pin (owned by the instance)
+        InputStatus status;               // derived from the samples
+        int32_t steady = 0;               // buffer[0, steady) holds status.LastBits() (0: not known)
+        bool lendable = false;            // the module can read the signal port itself
+        const float* lent_at = nullptr;   // the port samples the module reads instead of `buffer`, or null
+        bool port_shared = false;         // the signal port overlaps an output port in this run
     };
     // A list or flag input of the module.
     struct Setting {
@@ -76,12 +86,15 @@ private:
         int32_t port;       // control port index
         bool flag;          // a flag pin (8-bit variable) rather than a list pin
         int32_t value = 0;  // the value the module holds
+        float control = 0;  // the port value `value` was made from (compared bit for bit)
     };
     // An audio output of the module.
     struct Output {
         int32_t pin;                    // module pin
         int32_t port;                   // audio port index
-        const float* buffer = nullptr;  // the module's buffer for the pin (owned by the instance)
+        const float* buffer = nullptr;  // the module's own buffer for the pin (owned by the instance)
+        bool lendable = false;          // the module can write into the port itself (else copied from `buffer`)
+        float* lent_at = nullptr;       // the port samples the module writes instead of `buffer`, or null
     };
     // The MIDI contribution over part of a piece: from `start` (sample of the
     // piece) on, until the next segment.
@@ -94,22 +107,37 @@ private:
     static constexpr size_t kMaxSegments = 256;
 
     const PortDescription& PortAt(int32_t index) const { return m_layout.ports[static_cast<size_t>(index)]; }
-    float ControlValue(int32_t port, float fallback) const;
-    int32_t SettingValue(const Setting& setting) const;
+    // A control port's value (`fallback` while it is not connected).
+    float ControlValue(int32_t port, float fallback) const
+    {
+        const void* data = m_connections[static_cast<size_t>(port)];
+        return data != nullptr ? *static_cast<const float*>(data) : fallback;
+    }
+    // The module value of a setting whose port holds `control`.
+    int32_t SettingValue(const Setting& setting, float control) const;
     void UpdateSettings();
     void DeliverPanelMessages();
     void StartPanelOutput();
     void OnPanelMessage(int32_t tag, const void* data, int32_t length);
     void CollectNotes(int64_t piece_start, int32_t count);
     void FillInput(Input& input, int64_t piece_start, int32_t count);
+    // The knob of an input in sample units (divided again only when it moved).
+    float KnobOf(Input& input) const;
+    // Gives an input its own buffer back after the module read its port.
+    void ReturnBuffer(Input& input);
+    // Whether `frames` samples at `data` overlap an output port's.
+    bool SharesOutputPort(const void* data, uint32_t frames) const;
     void CurrentNoteSegment(int32_t start);
 
     std::string m_module;
     double m_sample_rate;
+    SampleScan m_scan;  // the check of a signal port at rest, the processor's fastest
     int32_t m_block_size = VORLA_LV2_DEFAULT_BLOCK;
     std::unique_ptr<host::ModuleLibrary> m_library;
     PluginLayout m_layout;
     std::vector<void*> m_connections;  // port buffers as the host connected them
+    bool m_ports_changed = true;       // a port was connected since the last run
+    uint32_t m_shared_frames = 0;      // the run length the inputs' port_shared hold for
     std::unique_ptr<host::ModuleInstance> m_instance;
     std::vector<Input> m_inputs;
     std::vector<Setting> m_settings;

@@ -129,8 +129,17 @@ uint32_t LilvHost::Index(const std::string& symbol) const
 }
 
 float& LilvHost::Control(const std::string& symbol) { return m_ports[Index(symbol)].value; }
-float* LilvHost::Signal(const std::string& symbol) { return m_ports[Index(symbol)].samples.data(); }
-const float* LilvHost::Output(const std::string& symbol) const { return m_ports[Index(symbol)].samples.data(); }
+float* LilvHost::Samples(uint32_t index)
+{
+    Port& port = m_ports[index];
+    return port.shared_with >= 0 ? m_ports[static_cast<size_t>(port.shared_with)].samples.data() : port.samples.data();
+}
+
+float* LilvHost::Signal(const std::string& symbol) { return Samples(Index(symbol)); }
+const float* LilvHost::Output(const std::string& symbol) const
+{
+    return const_cast<LilvHost*>(this)->Samples(Index(symbol));
+}
 
 std::vector<std::string> LilvHost::ControlInputs() const
 {
@@ -157,6 +166,16 @@ std::vector<std::string> LilvHost::AudioOutputs() const
 }
 
 void LilvHost::Disconnect(const std::string& symbol) { lilv_instance_connect_port(m_instance, Index(symbol), nullptr); }
+
+void LilvHost::ShareBuffer(const std::string& symbol, const std::string& with)
+{
+    const uint32_t index = Index(symbol);
+    const uint32_t other = Index(with);
+    if (!m_ports[index].audio || !m_ports[other].audio || m_ports[other].shared_with >= 0)
+        throw std::runtime_error("cannot connect " + symbol + " to the buffer of " + with);
+    m_ports[index].shared_with = static_cast<int32_t>(other);
+    lilv_instance_connect_port(m_instance, index, m_ports[other].samples.data());
+}
 
 void LilvHost::Note(int64_t frame, std::vector<uint8_t> bytes) { m_notes.emplace_back(frame, std::move(bytes)); }
 

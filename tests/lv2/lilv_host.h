@@ -54,6 +54,10 @@ public:
     std::vector<std::string> AudioOutputs() const;
     // A port left unconnected from now on (connectionOptional ports).
     void Disconnect(const std::string& symbol);
+    // An audio port connected to another audio port's buffer from now on, as
+    // hosts do to run in place or to feed every idle input one silent buffer;
+    // Signal and Output of either answer that buffer.
+    void ShareBuffer(const std::string& symbol, const std::string& with);
 
     // A MIDI message at `frame` of the next run (any bytes, as garbage too).
     void Note(int64_t frame, std::vector<uint8_t> bytes);
@@ -72,8 +76,10 @@ private:
         bool input = false;
         float value = 0.0f;           // control ports
         std::vector<float> samples;   // audio ports
+        int32_t shared_with = -1;     // audio ports: the port whose samples it is connected to, or -1
         std::vector<uint64_t> atoms;  // atom ports: an 8-byte aligned sequence
     };
+    float* Samples(uint32_t index);
     void WriteSequence(Port& port, const std::vector<std::pair<int64_t, std::vector<uint8_t>>>& events, LV2_URID type);
 
     static LV2_URID MapUri(LV2_URID_Map_Handle handle, const char* uri);

@@ -67,6 +67,39 @@ TEST_P(EveryScenario, AnyRunLengthGivesTheSameSound)
     }
 }
 
+// Hosts share buffers: an input and an output may be one buffer (running in
+// place), and idle inputs may all read one silent buffer. The sound is the
+// same as with a buffer for every port.
+TEST_P(EveryScenario, SharedPortBuffersGiveTheSameSound)
+{
+    const Scenario& scenario = GetParam();
+    LilvHost reference_host(scenario.module);
+    SetControls(reference_host, scenario);
+    reference_host.Activate();
+    const std::vector<float> reference = Render(reference_host, scenario, kTotal, {256});
+
+    for (const std::vector<uint32_t>& lengths : {std::vector<uint32_t>{256}, std::vector<uint32_t>{1500, 7, 3000}}) {
+        LilvHost in_place(scenario.module);
+        SetControls(in_place, scenario);
+        in_place.ShareBuffer(scenario.signal, in_place.AudioOutputs().front());
+        in_place.Activate();
+        EXPECT_EQ(FirstDifference(Render(in_place, scenario, kTotal, lengths), reference), -1)
+            << "in place, runs of " << lengths.front();
+
+        LilvHost one_silence(scenario.module);
+        SetControls(one_silence, scenario);
+        std::string silent;
+        for (const std::string& symbol : one_silence.SignalInputs()) {
+            if (symbol == scenario.signal) continue;
+            if (silent.empty()) silent = symbol;
+            else one_silence.ShareBuffer(symbol, silent);
+        }
+        one_silence.Activate();
+        EXPECT_EQ(FirstDifference(Render(one_silence, scenario, kTotal, lengths), reference), -1)
+            << "one silent buffer, runs of " << lengths.front();
+    }
+}
+
 // Activate, deactivate and activate again start afresh, like a new instance;
 // control values a host restores before activating or before the first run
 // give the sound of a session that had them from the start.

@@ -17,12 +17,15 @@
 
 #include "input_status.h"
 #include "plugin.h"
+#include "sample_scan.h"
+#include "sample_scan_wide.h"
 
 namespace {
 
 using vorla::lv2::InputStatus;
 using vorla::lv2::Plugin;
 using vorla::lv2::PortKind;
+using vorla::lv2::SampleScan;
 using vorla::lv2::VORLA_LV2_SETTLE_SAMPLES;
 
 // A small LV2 host around one Plugin: buffers for every port, MIDI events for
@@ -313,6 +316,37 @@ TEST(Lv2Statuses, ChangesAtEveryGapFollowTheRules)
         const auto expected = RuleTells(samples);
         for (int32_t piece : {1, 31, 32, 33, 100, 1024})
             ASSERT_EQ(Tells(samples, piece), expected) << "trial " << trial << ", pieces of " << piece;
+    }
+}
+
+// The check that a port at rest stayed at rest, in every form this processor
+// runs: against the plain comparison, at every start address, with one
+// sample off at each place (a sign bit, a NaN payload, a neighbouring value).
+TEST(Lv2SampleScan, EveryFormFindsEveryDifference)
+{
+    std::vector<std::pair<const char*, SampleScan>> forms = {{"portable", vorla::lv2::AllSamplesHaveBits},
+                                                             {"chosen", vorla::lv2::ChooseSampleScan()}};
+#ifdef VORLA_LV2_WIDE_SCAN
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") != 0) forms.emplace_back("avx2", vorla::lv2::AllSamplesHaveBitsAvx2);
+    if (__builtin_cpu_supports("avx512f") != 0) forms.emplace_back("avx512", vorla::lv2::AllSamplesHaveBitsAvx512);
+#endif
+    const uint32_t bits = std::bit_cast<uint32_t>(0.0f);
+    const std::vector<uint32_t> others = {std::bit_cast<uint32_t>(-0.0f), 0x7FC00001u, 1u};
+    std::vector<float> buffer(1200, 0.0f);
+    for (const auto& [name, scan] : forms) {
+        for (int32_t start = 0; start < 17; ++start) {
+            for (const int32_t count : {0, 1, 7, 15, 16, 17, 63, 64, 65, 128, 255, 1024, 1100}) {
+                float* samples = buffer.data() + start;
+                ASSERT_TRUE(scan(samples, count, bits)) << name << " start " << start << " count " << count;
+                for (int32_t at = 0; at < count; ++at) {
+                    samples[at] = std::bit_cast<float>(others[static_cast<size_t>(at) % others.size()]);
+                    ASSERT_FALSE(scan(samples, count, bits))
+                        << name << " start " << start << " count " << count << " off at " << at;
+                    samples[at] = 0.0f;
+                }
+            }
+        }
     }
 }
 
