@@ -30,6 +30,15 @@ int64_t FirstDifference(const std::vector<float>& a, const std::vector<float>& b
     return -1;
 }
 
+// The scenario's sound from a host with a buffer for every port, in runs of 256.
+std::vector<float> ReferenceSound(const Scenario& scenario)
+{
+    LilvHost host(scenario.module);
+    SetControls(host, scenario);
+    host.Activate();
+    return Render(host, scenario, kTotal, {256});
+}
+
 class EveryScenario : public ::testing::TestWithParam<Scenario> {};
 
 std::string ScenarioName(const ::testing::TestParamInfo<Scenario>& info) { return info.param.module; }
@@ -40,10 +49,7 @@ std::string ScenarioName(const ::testing::TestParamInfo<Scenario>& info) { retur
 TEST_P(EveryScenario, AnyRunLengthGivesTheSameSound)
 {
     const Scenario& scenario = GetParam();
-    LilvHost reference_host(scenario.module);
-    SetControls(reference_host, scenario);
-    reference_host.Activate();
-    const std::vector<float> reference = Render(reference_host, scenario, kTotal, {256});
+    const std::vector<float> reference = ReferenceSound(scenario);
     ASSERT_TRUE(std::any_of(reference.begin(), reference.end(), [&](float v) { return v != reference.front(); }))
         << "the scenario makes no sound";
 
@@ -73,11 +79,7 @@ TEST_P(EveryScenario, AnyRunLengthGivesTheSameSound)
 TEST_P(EveryScenario, SharedPortBuffersGiveTheSameSound)
 {
     const Scenario& scenario = GetParam();
-    LilvHost reference_host(scenario.module);
-    SetControls(reference_host, scenario);
-    reference_host.Activate();
-    const std::vector<float> reference = Render(reference_host, scenario, kTotal, {256});
-
+    const std::vector<float> reference = ReferenceSound(scenario);
     for (const std::vector<uint32_t>& lengths : {std::vector<uint32_t>{256}, std::vector<uint32_t>{1500, 7, 3000}}) {
         LilvHost in_place(scenario.module);
         SetControls(in_place, scenario);
