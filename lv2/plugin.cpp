@@ -44,19 +44,6 @@ void FillSpan(float* out, const float* signal, float knob, float scale, float of
     }
 }
 
-// Whether every input sample over [0, count), formed as InputSample forms it,
-// has the bits `bits`. Answered from the signal's bits alone: a signal whose
-// samples all have the bits of its first gives that first sample everywhere.
-// (A signal that differs only where the samples agree, such as 0 and -0 beside
-// a nonzero knob, answers false: the caller then takes its general path,
-// which is always right.)
-bool SampleIsEverywhere(SampleScan scan, const float* signal, float knob, float scale, float offset, int32_t count,
-                        uint32_t bits)
-{
-    if (std::bit_cast<uint32_t>(InputSample(signal, knob, scale, offset)) != bits) return false;
-    return signal == nullptr || scan(signal, count, std::bit_cast<uint32_t>(signal[0]));
-}
-
 std::string LibraryPath(const std::string& bundle_path, const std::string& module)
 {
     std::string path = bundle_path;
@@ -328,6 +315,17 @@ bool Plugin::SharesOutputPort(const void* data, uint32_t frames) const
     return false;
 }
 
+bool Plugin::PortIsFlat(const float* samples, int32_t count)
+{
+    // Hosts often feed every idle input one silent buffer: each buffer is read
+    // once a piece.
+    for (size_t i = 0; i < m_flat_count; ++i)
+        if (m_flat[i].samples == samples) return m_flat[i].flat;
+    const bool flat = m_scan(samples, count, std::bit_cast<uint32_t>(samples[0]));
+    if (m_flat_count < m_flat.size()) m_flat[m_flat_count++] = {samples, flat};
+    return flat;
+}
+
 float Plugin::KnobOf(Input& input) const
 {
     const float control = ControlValue(input.knob_port, input.default_knob);
@@ -352,8 +350,14 @@ void Plugin::FillInput(Input& input, int64_t piece_start, int32_t count)
     const bool uniform = plain || m_segment_count == 1;
     const float scale = plain || !amp ? 1.0f : m_segments[0].velocity;
     const float offset = plain ? 0.0f : (gate ? m_segments[0].gate : (pitch ? m_segments[0].pitch : 0.0f));
-    if (uniform && input.status.Still() &&
-        SampleIsEverywhere(m_scan, signal, knob, scale, offset, count, input.status.LastBits())) {
+    // At rest when its first sample is the last one scanned and every sample of
+    // the signal has the bits of its first: then every sample is the first.
+    // (A signal that differs only where the samples agree, such as 0 and -0
+    // beside a nonzero knob, takes the general path, which is always right.)
+    const bool at_rest = uniform && input.status.Still() &&
+                         std::bit_cast<uint32_t>(InputSample(signal, knob, scale, offset)) == input.status.LastBits() &&
+                         (signal == nullptr || PortIsFlat(signal, count));
+    if (at_rest) {
         // An input at rest that stays at rest: its scan would tell nothing.
         // Where the port holds the module's very samples (knob and notes add
         // nothing), the module reads them there; else its own buffer needs
@@ -415,6 +419,7 @@ void Plugin::Run(uint32_t frames)
         const auto count =
             static_cast<int32_t>(std::min<uint32_t>(frames - position, static_cast<uint32_t>(m_block_size)));
         CollectNotes(position, count);
+        m_flat_count = 0;
         for (Input& input : m_inputs) FillInput(input, position, count);
         // The module writes straight into the output ports where it can.
         for (Output& output : m_outputs) {

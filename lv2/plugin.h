@@ -121,6 +121,9 @@ private:
     void OnPanelMessage(int32_t tag, const void* data, int32_t length);
     void CollectNotes(int64_t piece_start, int32_t count);
     void FillInput(Input& input, int64_t piece_start, int32_t count);
+    // Whether the `count` samples at `samples` all have the bits of the first
+    // (a signal port of the current piece).
+    bool PortIsFlat(const float* samples, int32_t count);
     // The knob of an input in sample units (divided again only when it moved).
     float KnobOf(Input& input) const;
     // Gives an input its own buffer back after the module read its port.
@@ -132,6 +135,13 @@ private:
     std::string m_module;
     double m_sample_rate;
     SampleScan m_scan;  // the check of a signal port at rest, the processor's fastest
+    // The signal ports checked in the current piece, and what PortIsFlat answered.
+    struct FlatPort {
+        const float* samples;
+        bool flat;
+    };
+    std::array<FlatPort, 32> m_flat{};
+    size_t m_flat_count = 0;
     int32_t m_block_size = VORLA_LV2_DEFAULT_BLOCK;
     std::unique_ptr<host::ModuleLibrary> m_library;
     PluginLayout m_layout;
