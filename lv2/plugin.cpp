@@ -110,7 +110,7 @@ Plugin::Plugin(const std::string& module, double sample_rate, const std::string&
             else if (port.pin == m_layout.amp_pin) input.role = NoteRole::kAmp;
             m_inputs.push_back(input);
             break;
-        } break;
+        }
         case PortKind::kSignal:
             break;  // taken with its knob
         case PortKind::kList:

@@ -82,11 +82,11 @@ private:
     };
     // A list or flag input of the module.
     struct Setting {
-        int32_t pin;        // module pin
-        int32_t port;       // control port index
-        bool flag;          // a flag pin (8-bit variable) rather than a list pin
-        int32_t value = 0;  // the value the module holds
-        float control = 0;  // the port value `value` was made from (compared bit for bit)
+        int32_t pin;           // module pin
+        int32_t port;          // control port index
+        bool flag;             // a flag pin (8-bit variable) rather than a list pin
+        int32_t value = 0;     // the value the module holds
+        float control = 0.0f;  // the port value `value` was made from (compared bit for bit)
     };
     // An audio output of the module.
     struct Output {
