@@ -6,9 +6,11 @@
 //
 // Each spectrum panel averages Hann-windowed transforms of "out 1" after the
 // voice has settled, on a logarithmic frequency axis from 20 Hz to 22 kHz and
-// 0 to -90 dB (a unit sine is 0 dB). The first panel marks the default tone's
-// partials: partial n at n x 440 Hz with magnitude 1/n. The spectrogram runs three
-// seconds of four voices with a pitch rising by an octave.
+// 0 to -90 dB (a unit sine is 0 dB). The first panel, a voice with every input
+// at its default, also draws short red marks at n x 440 Hz and 20 log10(1/n)
+// dB for n = 1, 2, ...: a sawtooth's harmonics, for comparing the trace by eye.
+// The spectrogram runs three seconds of four voices with a pitch rising by an
+// octave.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -45,9 +47,9 @@ const Colour kLabel = Rgb(170, 170, 190);
 const Colour kTrace = Rgb(120, 220, 140);
 const Colour kMark = Rgb(240, 80, 60);
 
-// A spectrum analyser on a frame larger than any the voice uses. The module's
-// own transform is a forward transform of up to 4096 points; 8192 is done as
-// two halves and one combining pass.
+// A spectrum analyser on 8192-sample frames. ruzoduru::Transform goes up to
+// kMaxTransformSize (4096) points, so a frame is transformed as its even and
+// odd halves and one combining pass.
 class Analyser {
 public:
     Analyser()
@@ -233,7 +235,7 @@ std::string Draw(const std::string& path)
         };
     };
     const Setting spectra[] = {
-        {"default tone: 440 Hz, marks at 1/n", inputs({})},
+        {"defaults: 440 Hz, marks at 1/n", inputs({})},
         {"series 2: odd partials only", inputs({}, {{"series", 2}})},
         {"m amt 0.4, m scale 0.3: magnitude contour", inputs({{"m amt", 0.4f}, {"m scale", 0.3f}})},
         {"f amt 0.03, f scale 0.5: partials moved", inputs({{"f amt", 0.03f}, {"f scale", 0.5f}})},
