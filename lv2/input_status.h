@@ -21,6 +21,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "sample_scan.h"
 #include "vorla_abi.h"
 
 namespace vorla::lv2 {
@@ -73,7 +74,7 @@ public:
                 }
             }
             // A chunk without a change tells nothing either.
-            if (i + kChunk <= count && Unchanged(values + i, last)) {
+            if (i + kChunk <= count && RunHasBits(values + i, kChunk, last)) {
                 i += kChunk;
                 continue;
             }
@@ -103,14 +104,6 @@ private:
     // Samples looked at together by the fast paths of Scan; at most the settle time.
     static constexpr int32_t kChunk = 32;
     static_assert(kChunk <= VORLA_LV2_SETTLE_SAMPLES);
-
-    // Whether the kChunk samples at `values` all have the bits `last`.
-    static bool Unchanged(const float* values, uint32_t last)
-    {
-        uint32_t differ = 0;
-        for (int32_t k = 0; k < kChunk; ++k) differ |= std::bit_cast<uint32_t>(values[k]) ^ last;
-        return differ == 0;
-    }
 
     // The index of the last change in the chunk at `begin` (sample `begin - 1`
     // having the bits `last`), or -1.

@@ -18,14 +18,12 @@
 #include "input_status.h"
 #include "plugin.h"
 #include "sample_scan.h"
-#include "sample_scan_wide.h"
 
 namespace {
 
 using vorla::lv2::InputStatus;
 using vorla::lv2::Plugin;
 using vorla::lv2::PortKind;
-using vorla::lv2::SampleScan;
 using vorla::lv2::VORLA_LV2_SETTLE_SAMPLES;
 
 // A small LV2 host around one Plugin: buffers for every port, MIDI events for
@@ -324,13 +322,8 @@ TEST(Lv2Statuses, ChangesAtEveryGapFollowTheRules)
 // sample off at each place (a sign bit, a NaN payload, a neighbouring value).
 TEST(Lv2SampleScan, EveryFormFindsEveryDifference)
 {
-    std::vector<std::pair<const char*, SampleScan>> forms = {{"portable", vorla::lv2::AllSamplesHaveBits},
-                                                             {"chosen", vorla::lv2::ChooseSampleScan()}};
-#ifdef VORLA_LV2_WIDE_SCAN
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2") != 0) forms.emplace_back("avx2", vorla::lv2::AllSamplesHaveBitsAvx2);
-    if (__builtin_cpu_supports("avx512f") != 0) forms.emplace_back("avx512", vorla::lv2::AllSamplesHaveBitsAvx512);
-#endif
+    const std::vector<vorla::lv2::SampleScanForm> forms = vorla::lv2::SampleScanForms();
+    EXPECT_EQ(vorla::lv2::ChooseSampleScan(), forms.back().scan);
     const uint32_t bits = std::bit_cast<uint32_t>(0.0f);
     const std::vector<uint32_t> others = {std::bit_cast<uint32_t>(-0.0f), 0x7FC00001u, 1u};
     std::vector<float> buffer(1200, 0.0f);
