@@ -170,7 +170,7 @@ void Plugin::Activate()
     m_instance->ReserveEvents(static_cast<size_t>(tells) + 2 * m_instance->Pins().size() + 16);
     // Settings the host has already given open the module with them.
     for (Setting& setting : m_settings) {
-        setting.control = ControlValue(setting.port, PortAt(setting.port).default_value);
+        setting.control = SettingControl(setting);
         setting.value = SettingValue(setting, setting.control);
         const host::PinDescription& pin = m_instance->Pins()[static_cast<size_t>(setting.pin)];
         if (!setting.flag) m_instance->PresetList(setting.pin, static_cast<int16_t>(setting.value));
@@ -183,8 +183,7 @@ void Plugin::Activate()
 
     for (Input& input : m_inputs) {
         input.buffer = m_instance->Buffer(input.pin);
-        input.control = ControlValue(input.knob_port, input.default_knob);
-        input.knob = input.control / VORLA_LV2_KNOB_UNITS;
+        ReadKnob(input);
         input.lendable = m_instance->LendBuffer(input.pin, nullptr);
         input.lent_at = nullptr;
         input.status.Reset();
@@ -205,7 +204,7 @@ void Plugin::UpdateSettings()
 {
     for (Setting& setting : m_settings) {
         // A control that kept its value keeps its entry (the usual run).
-        const float control = ControlValue(setting.port, PortAt(setting.port).default_value);
+        const float control = SettingControl(setting);
         if (std::bit_cast<uint32_t>(control) == std::bit_cast<uint32_t>(setting.control)) continue;
         setting.control = control;
         const int32_t value = SettingValue(setting, control);
@@ -326,13 +325,16 @@ bool Plugin::PortIsFlat(const float* samples, int32_t count)
     return flat;
 }
 
+void Plugin::ReadKnob(Input& input) const
+{
+    input.control = ControlValue(input.knob_port, input.default_knob);
+    input.knob = input.control / VORLA_LV2_KNOB_UNITS;
+}
+
 float Plugin::KnobOf(Input& input) const
 {
     const float control = ControlValue(input.knob_port, input.default_knob);
-    if (std::bit_cast<uint32_t>(control) != std::bit_cast<uint32_t>(input.control)) {
-        input.control = control;
-        input.knob = control / VORLA_LV2_KNOB_UNITS;
-    }
+    if (std::bit_cast<uint32_t>(control) != std::bit_cast<uint32_t>(input.control)) ReadKnob(input);
     return input.knob;
 }
 

@@ -113,6 +113,11 @@ private:
         const void* data = m_connections[static_cast<size_t>(port)];
         return data != nullptr ? *static_cast<const float*>(data) : fallback;
     }
+    // The value of a setting's port (its default while it is not connected).
+    float SettingControl(const Setting& setting) const
+    {
+        return ControlValue(setting.port, PortAt(setting.port).default_value);
+    }
     // The module value of a setting whose port holds `control`.
     int32_t SettingValue(const Setting& setting, float control) const;
     void UpdateSettings();
@@ -124,6 +129,8 @@ private:
     // Whether the `count` samples at `samples` all have the bits of the first
     // (a signal port of the current piece).
     bool PortIsFlat(const float* samples, int32_t count);
+    // Reads an input's knob port into control and knob.
+    void ReadKnob(Input& input) const;
     // The knob of an input in sample units (divided again only when it moved).
     float KnobOf(Input& input) const;
     // Gives an input its own buffer back after the module read its port.
