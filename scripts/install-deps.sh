@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the distribution packages the build and the tests need, when missing.
-# Usage: scripts/install-deps.sh [native|win32|fuzz|bench|all]...   (default: all)
+# Usage: scripts/install-deps.sh [native|win32|vm|fuzz|bench|all]...   (default: all)
 set -euo pipefail
 
 native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev libsndfile1-dev lv2-dev
@@ -18,6 +18,10 @@ native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev li
 # its 32-bit loader to run the Windows test programs (needs the i386 architecture,
 # added below when missing), and zip and unzip for the Windows package.
 win32=(cmake ninja-build g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest wine wine32:i386 zip unzip)
+# The emulated PC that runs the Windows suite where this machine's kernel
+# refuses 32-bit programs (scripts/vm-run.sh): qemu, the distribution's kernel
+# with its modules, a static busybox for the PC's first program.
+vm=(qemu-system-x86 linux-image-amd64 busybox-static cpio)
 # The fuzzers: clang with libFuzzer and the sanitizer runtimes.
 fuzz=(clang libclang-rt-14-dev)
 bench=(libbenchmark-dev libfftw3-dev)
@@ -27,10 +31,11 @@ for what in "${@:-all}"; do
   case "$what" in
     native) wanted+=("${native[@]}") ;;
     win32) wanted+=("${win32[@]}") ;;
+    vm) wanted+=("${vm[@]}") ;;
     fuzz) wanted+=("${fuzz[@]}") ;;
     bench) wanted+=("${bench[@]}") ;;
     all) wanted+=("${native[@]}" "${win32[@]}" "${fuzz[@]}") ;;
-    *) echo "usage: $0 [native|win32|fuzz|bench|all]..." >&2; exit 2 ;;
+    *) echo "usage: $0 [native|win32|vm|fuzz|bench|all]..." >&2; exit 2 ;;
   esac
 done
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test suite: installs what is missing, builds both builds and runs
 # the native suite and the Windows suite (the 32-bit DLLs and test programs
-# under wine, including the comparison of both builds' outputs), then the native
+# under wine, including the comparison of both builds' outputs; in an emulated
+# PC where this machine's kernel cannot run 32-bit programs), then the native
 # suite again built with AddressSanitizer and UndefinedBehaviorSanitizer, then a
 # bounded run of every fuzzer. Fails when any suite fails.
 set -euo pipefail
@@ -21,7 +22,7 @@ echo "== native suite"
 ctest --preset native || status=1
 echo "== Windows suite (32-bit, under wine)"
 start=$(date +%s)
-ctest --preset win32 || status=1
+scripts/windows-tests.sh || status=1
 echo "Windows suite: $(( $(date +%s) - start )) s"
 
 # Sanitizers: every native test again; any finding fails the test.
