@@ -23,7 +23,9 @@
 #
 # Settings: VORLA_VM_KERNEL (default: the newest /boot/vmlinuz-*),
 # VORLA_VM_MEMORY (default 6G), VORLA_VM_CPUS (default: this machine's cores),
-# VORLA_VM_SHARE (default: the checkout this script is in).
+# VORLA_VM_SHARE (default: the checkout this script is in), VORLA_VM_LOGLEVEL
+# (the PC kernel's console log level, default 3: errors), VORLA_VM_KEEP (when
+# set, keeps the run's folder with the initramfs and the console log).
 # Needs qemu-system-x86, linux-image-amd64 and busybox-static
 # (scripts/install-deps.sh vm).
 set -euo pipefail
