@@ -204,10 +204,8 @@ if [ -z "$outcome" ]; then
 fi
 {
   echo "vm-run: FAILED: $outcome (kernel $kernel)."
-  if [ -s "$work/qemu.log" ]; then
-    echo "qemu said:"
-    grep -v 'terminating on signal' "$work/qemu.log" | tail -n 20 | sed 's/^/  | /'
-  fi
+  said=$(grep -v 'terminating on signal' "$work/qemu.log" | tail -n 20 || true)
+  [ -z "$said" ] || printf 'qemu said:\n%s\n' "$said" | sed '2,$s/^/  | /'
   if [ -s "$work/console.log" ]; then
     echo "Last lines of the PC's console:"
     tail -n 40 "$work/console.log" | tr -d '\r' | sed 's/^/  | /'
