@@ -1,35 +1,21 @@
 #include "module.h"
 
-#include <new>
-
+#include "guimodule.h"
+#include "vorlamodule_definition.h"
 #include "vorlapin.h"
 
 namespace durvane {
 
-namespace {
-
-constexpr VorlaPinText kPins[kPinCount] = {
+const VorlaPinText Module::kPins[kPinCount] = {
     {"Time", DR_IN, DT_FSAMPLE, nullptr, nullptr},
     {"OSC PITCH", DR_OUT, DT_FSAMPLE, nullptr, nullptr},
     {"Pitch Mode", DR_IN, DT_LIST, "0", "Oct,Khz,Hz"},
     {"Time Mode", DR_IN, DT_LIST, "0", "(s),(ms)"},
 };
 
-}  // namespace
-
-Module::Module(VorlaHostCallback callback, void* host_value) : VorlaModule_base(callback, host_value) {}
-
-Module::~Module() = default;
-
-bool Module::GetPinProperties(int32_t index, VorlaPinProperties* properties)
-{
-    // "OSC PITCH" has no variable: the kit binds it to a buffer the host gives at
-    // open, which the pin keeps (see Open).
-    void* const variables[kPinCount] = {&m_input, nullptr, &m_pitch_mode, &m_time_mode};
-    if (index < 0 || index >= kPinCount) return false;
-    VorlaFillPinProperties(kPins[index], variables[index], properties);
-    return true;
-}
+// "OSC PITCH" has no variable: the kit binds it to a buffer the host gives at
+// open, which the pin keeps (see Open).
+Module::VariableTable Module::PinVariables() { return {&m_input, nullptr, &m_pitch_mode, &m_time_mode}; }
 
 void Module::Open()
 {
@@ -65,17 +51,9 @@ void Module::OnPinStatus(VorlaPin* pin)
 
 }  // namespace durvane
 
-const VorlaModuleDescription kVorlaModuleDescription = {
+const VorlaModuleDefinition kVorlaModuleDefinition = VorlaDefineModule<durvane::Module, durvane::GuiModule>({
     "durvane",
     "Time_ZuzEvovu_MATH_QD2003",
     "durvane by the Vorla module team\n2026-12-12\n\n",
-    static_cast<int32_t>(0x50006A56u),
-    false,
-    0,
-    0,
-};
-
-VorlaModule_base* VorlaCreateModule(VorlaHostCallback callback, void* host_value)
-{
-    return new (std::nothrow) durvane::Module(callback, host_value);
-}
+    0x50006A56u,
+});

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "vorlamodule_base.h"
+#include "vorlamodule_table.h"
 
 class VorlaPin;
 
@@ -20,14 +20,15 @@ enum Pin : int32_t { kTime, kPitch, kPitchMode, kTimeMode, kPinCount };
 
 enum PitchMode : int16_t { kOctaves = 0, kKilohertz = 1, kHertz = 2, kPitchModeCount = 3 };
 
-class Module : public VorlaModule_base {
+class Module : public VorlaTableModule<Module, kPinCount> {
 public:
-    Module(VorlaHostCallback callback, void* host_value);
-    ~Module() override;
+    using VorlaTableModule::VorlaTableModule;
+
+    static const VorlaPinText kPins[kPinCount];
+    VariableTable PinVariables();
 
     void OnPinStatus(VorlaPin* pin) override;
     void Open() override;
-    bool GetPinProperties(int32_t index, VorlaPinProperties* properties) override;
 
 private:
     // One per (pitch mode, time mode) pair; the time mode is 0 for seconds, 1

@@ -1,32 +1,17 @@
 #include "module.h"
 
-#include <new>
-
 #include "guimodule.h"
+#include "vorlamodule_definition.h"
 #include "vorlapin.h"
 
 namespace koptra {
 
-namespace {
-
-constexpr VorlaPinText kPins[kPinCount] = {
+const VorlaPinText Module::kPins[kPinCount] = {
     {"Signal A", DR_IN, DT_FSAMPLE, "0", nullptr},
     {"Signal B", DR_IN, DT_FSAMPLE, "0", nullptr},
 };
 
-}  // namespace
-
-Module::Module(VorlaHostCallback callback, void* host_value) : VorlaModule_base(callback, host_value) {}
-
-Module::~Module() = default;
-
-bool Module::GetPinProperties(int32_t index, VorlaPinProperties* properties)
-{
-    float** const variables[kPinCount] = {&m_in_a, &m_in_b};
-    if (index < 0 || index >= kPinCount) return false;
-    VorlaFillPinProperties(kPins[index], variables[index], properties);
-    return true;
-}
+Module::VariableTable Module::PinVariables() { return {&m_in_a, &m_in_b}; }
 
 void Module::Open()
 {
@@ -56,17 +41,13 @@ void Module::OnPanelMessage(int32_t tag, int32_t, const void*)
 
 }  // namespace koptra
 
-const VorlaModuleDescription kVorlaModuleDescription = {
-    "koptra", "zn koptra", "by ", static_cast<int32_t>(0x758B1045u), true, 0x42, 0x180,
-};
-
-VorlaModule_base* VorlaCreateModule(VorlaHostCallback callback, void* host_value)
-{
-    return new (std::nothrow) koptra::Module(callback, host_value);
-}
-
-GuiRecord* VorlaCreatePanel(VorlaHostCallback callback, void* host_value)
-{
-    auto* panel = new (std::nothrow) koptra::GuiModule(callback, host_value);
-    return panel != nullptr ? panel->Record() : nullptr;
-}
+// koptra writes the host's module and panel flags.
+const VorlaModuleDefinition kVorlaModuleDefinition = VorlaDefineModule<koptra::Module, koptra::GuiModule>({
+    "koptra",
+    "zn koptra",
+    "by ",
+    0x758B1045u,
+    true,
+    0x42,
+    0x180,
+});

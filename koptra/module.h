@@ -10,19 +10,20 @@
 #include <cstdint>
 
 #include "scope_values.h"
-#include "vorlamodule_base.h"
+#include "vorlamodule_table.h"
 
 namespace koptra {
 
 enum Pin : int32_t { kSignalA, kSignalB, kPinCount };
 
-class Module : public VorlaModule_base {
+class Module : public VorlaTableModule<Module, kPinCount> {
 public:
-    Module(VorlaHostCallback callback, void* host_value);
-    ~Module() override;
+    using VorlaTableModule::VorlaTableModule;
+
+    static const VorlaPinText kPins[kPinCount];
+    VariableTable PinVariables();
 
     void Open() override;
-    bool GetPinProperties(int32_t index, VorlaPinProperties* properties) override;
     void OnPanelMessage(int32_t tag, int32_t length, const void* data) override;
 
 private:

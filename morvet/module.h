@@ -9,14 +9,14 @@
 // timed (0, 1: constant rate; 2, 3: constant time) and whether the module may
 // sleep at rest (modes 1 and 3).
 //
-// The module class holds the pins and the kit glue; envelope.h does the sample work.
+// The module class holds the pins and the mode; envelope_module.h is the shell
+// it shares with ovenda, envelope.h does the sample work.
 #pragma once
 
 #include <cstdint>
 
 #include "envelope.h"
-#include "rest_countdown.h"
-#include "vorlamodule_base.h"
+#include "envelope_module.h"
 
 namespace morvet {
 
@@ -34,23 +34,26 @@ enum Pin : int32_t {
     kPinCount
 };
 
-class Module : public VorlaModule_base {
+class Module : public vorla::dsp::EnvelopeModule<Module, Envelope, kPinCount, kOut> {
 public:
-    Module(VorlaHostCallback callback, void* host_value);
-    ~Module() override;
+    using EnvelopeModule::EnvelopeModule;
 
-    void OnPinStatus(VorlaPin* pin) override;
-    void Open() override;
-    bool GetPinProperties(int32_t index, VorlaPinProperties* properties) override;
+    static const VorlaPinText kPins[kPinCount];
+    VariableTable PinVariables();
+
+    // Modes 2 and 3 give every attack the same time.
+    void RunEnvelope(int32_t begin, int32_t end)
+    {
+        const EnvelopeBuffers io = {m_in_gate,        {m_in_attack, m_in_decay, m_in_sustain, m_in_release},
+                                    m_in_amp,         m_in_curve_attack,
+                                    m_in_curve_decay, m_out};
+        m_envelope.Process(io, begin, end, (m_mode >> 1) != 0);
+    }
+    // Modes 1 and 3 may sleep.
+    bool MaySleep() const { return (m_mode & 1) != 0; }
+    static constexpr bool kOpensAtRest = true;
 
 private:
-    // The envelope over the call's samples; at rest in modes 1 and 3, reports
-    // the output settled and installs IdleProcess.
-    void EnvelopeProcess(int32_t buffer_offset, int32_t sample_count);
-    // EnvelopeProcess, then asks to sleep once a block's worth of samples has
-    // passed at rest.
-    void IdleProcess(int32_t buffer_offset, int32_t sample_count);
-
     // Pin variables, written by the host.
     float* m_in_gate = nullptr;
     float* m_in_attack = nullptr;
@@ -62,9 +65,6 @@ private:
     float* m_in_curve_decay = nullptr;
     int16_t m_mode = 0;  // "mode" list value, 0 to 3
     float* m_out = nullptr;
-
-    Envelope m_envelope;
-    vorla::dsp::RestCountdown m_rest;
 };
 
 }  // namespace morvet

@@ -6,36 +6,33 @@
 // retrigger or release continues from the current output without a step. At rest
 // the module reports its output settled and asks the host to let it sleep.
 //
-// The module class holds the pins and the kit glue; envelope.h does the sample work.
+// The module class holds the pins; envelope_module.h is the shell it shares with
+// morvet, envelope.h does the sample work.
 #pragma once
 
 #include <cstdint>
 
 #include "envelope.h"
-#include "rest_countdown.h"
-#include "vorlamodule_base.h"
+#include "envelope_module.h"
 
 namespace ovenda {
 
 enum Pin : int32_t { kGate, kAttack, kDecay, kSustain, kRelease, kAmp, kOut, kPinCount };
 
-class Module : public VorlaModule_base {
+class Module : public vorla::dsp::EnvelopeModule<Module, Envelope, kPinCount, kOut> {
 public:
-    Module(VorlaHostCallback callback, void* host_value);
-    ~Module() override;
+    using EnvelopeModule::EnvelopeModule;
 
-    void OnPinStatus(VorlaPin* pin) override;
-    void Open() override;
-    bool GetPinProperties(int32_t index, VorlaPinProperties* properties) override;
+    static const VorlaPinText kPins[kPinCount];
+    VariableTable PinVariables();
+
+    void RunEnvelope(int32_t begin, int32_t end)
+    {
+        const EnvelopeBuffers io = {m_in_gate, {m_in_attack, m_in_decay, m_in_sustain, m_in_release}, m_in_amp, m_out};
+        m_envelope.Process(io, begin, end);
+    }
 
 private:
-    // The envelope over the call's samples; at rest, reports the output settled
-    // and installs IdleProcess.
-    void EnvelopeProcess(int32_t buffer_offset, int32_t sample_count);
-    // EnvelopeProcess, then asks to sleep once a block's worth of samples has
-    // passed at rest.
-    void IdleProcess(int32_t buffer_offset, int32_t sample_count);
-
     // Pin variables, written by the host.
     float* m_in_gate = nullptr;
     float* m_in_attack = nullptr;
@@ -44,9 +41,6 @@ private:
     float* m_in_release = nullptr;
     float* m_in_amp = nullptr;
     float* m_out = nullptr;
-
-    Envelope m_envelope;
-    vorla::dsp::RestCountdown m_rest;
 };
 
 }  // namespace ovenda

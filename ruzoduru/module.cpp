@@ -1,16 +1,13 @@
 // Description, pins and lifecycle of the ruzoduru module.
 #include "module.h"
 
-#include <new>
-
 #include "numeric.h"
+#include "vorlamodule_definition.h"
 #include "vorlapin.h"
 
 namespace ruzoduru {
 
-namespace {
-
-constexpr VorlaPinText kPins[kPinCount] = {
+const VorlaPinText Module::kPins[kPinCount] = {
     {"gate", DR_IN, DT_FSAMPLE, "0", nullptr},
     {"pitch", DR_IN, DT_FSAMPLE, "5", nullptr},
     {"m index", DR_IN, DT_FSAMPLE, "0", nullptr},
@@ -43,30 +40,24 @@ constexpr VorlaPinText kPins[kPinCount] = {
     {"out 2", DR_OUT, DT_FSAMPLE, nullptr, nullptr},
 };
 
+namespace {
+
 // Working state of the module object stays well within what a host expects of
 // one module (the contour tables and the frame store make up most of it).
 constexpr size_t kSizeLimit = 1536u * 1024u;
 
 }  // namespace
 
-Module::Module(VorlaHostCallback callback, void* host_value) : VorlaModule_base(callback, host_value) {}
-
-Module::~Module() = default;
-
-bool Module::GetPinProperties(int32_t index, VorlaPinProperties* properties)
+// The audio inputs in pin order, then the lists and the outputs.
+Module::VariableTable Module::PinVariables()
 {
-    if (index < 0 || index >= kPinCount) return false;
-    void* variable = nullptr;
-    if (index < kAudioInputs) {
-        variable = &m_in[index];
-    } else {
-        int16_t* const lists[] = {&m_filter_type, &m_window_exp, &m_overlap, &m_partials,
-                                  &m_keep_f0,     &m_series,     &m_voices};
-        if (index <= kVoicesPin) variable = lists[index - kFilterPin];
-        else variable = index == kOut1 ? &m_out1 : &m_out2;
-    }
-    VorlaFillPinProperties(kPins[index], variable, properties);
-    return true;
+    VariableTable variables{};
+    for (int32_t i = 0; i < kAudioInputs; ++i) variables[static_cast<size_t>(i)] = &m_in[i];
+    int16_t* const lists[] = {&m_filter_type, &m_window_exp, &m_overlap, &m_partials, &m_keep_f0, &m_series, &m_voices};
+    for (int32_t i = kFilterPin; i <= kVoicesPin; ++i) variables[static_cast<size_t>(i)] = lists[i - kFilterPin];
+    variables[kOut1] = &m_out1;
+    variables[kOut2] = &m_out2;
+    return variables;
 }
 
 void Module::Open()
@@ -108,19 +99,9 @@ static_assert(sizeof(Module) < kSizeLimit, "the module object has outgrown its b
 
 }  // namespace ruzoduru
 
-const VorlaModuleDescription kVorlaModuleDescription = {
+const VorlaModuleDefinition kVorlaModuleDefinition = VorlaDefineModule<ruzoduru::Module>({
     "ruzoduru",
     "zn ruzoduru",
     "ruzoduru by the Vorla module team\n2026-12-12\n\n",
-    static_cast<int32_t>(0xD9C1DE00u),
-    false,
-    0,
-    0,
-};
-
-VorlaModule_base* VorlaCreateModule(VorlaHostCallback callback, void* host_value)
-{
-    return new (std::nothrow) ruzoduru::Module(callback, host_value);
-}
-
-GuiRecord* VorlaCreatePanel(VorlaHostCallback, void*) { return nullptr; }
+    0xD9C1DE00u,
+});

@@ -21,7 +21,7 @@
 #include "partial_model.h"
 #include "transform.h"
 #include "voice_bank.h"
-#include "vorlamodule_base.h"
+#include "vorlamodule_table.h"
 
 namespace ruzoduru {
 
@@ -64,14 +64,15 @@ constexpr int32_t kAudioInputs = kResonance + 1;
 // The four control quartets, each read from an index, scale, log and amt input.
 enum QuartetId : int32_t { kMagnitude, kPhase, kFrequency, kBinGain, kQuartetCount };
 
-class Module : public VorlaModule_base {
+class Module : public VorlaTableModule<Module, kPinCount> {
 public:
-    Module(VorlaHostCallback callback, void* host_value);
-    ~Module() override;
+    using VorlaTableModule::VorlaTableModule;
+
+    static const VorlaPinText kPins[kPinCount];
+    VariableTable PinVariables();
 
     void OnPinStatus(VorlaPin* pin) override;
     void Open() override;
-    bool GetPinProperties(int32_t index, VorlaPinProperties* properties) override;
 
 private:
     // The list pins as used: values outside the offered entries are brought

@@ -1,18 +1,15 @@
 #include "module.h"
 
-#include <new>
-
 #include "contours.h"
 #include "lfo_controls.h"
 #include "phase.h"
 #include "random.h"
+#include "vorlamodule_definition.h"
 #include "vorlapin.h"
 
 namespace vimbel {
 
-namespace {
-
-constexpr VorlaPinText kPins[kPinCount] = {
+const VorlaPinText Module::kPins[kPinCount] = {
     {"sync", DR_IN, DT_FSAMPLE, "0", nullptr},
     {"rate", DR_IN, DT_FSAMPLE, "-5", "3,-12,3,-12"},
     {"phase", DR_IN, DT_FSAMPLE, "0", nullptr},
@@ -24,19 +21,9 @@ constexpr VorlaPinText kPins[kPinCount] = {
     {"out", DR_OUT, DT_FSAMPLE, nullptr, nullptr},
 };
 
-}  // namespace
-
-Module::Module(VorlaHostCallback callback, void* host_value) : VorlaModule_base(callback, host_value) {}
-
-Module::~Module() = default;
-
-bool Module::GetPinProperties(int32_t index, VorlaPinProperties* properties)
+Module::VariableTable Module::PinVariables()
 {
-    void* const variables[kPinCount] = {&m_in_sync, &m_in_rate,    &m_in_phase, &m_in_mod,
-                                        &m_in_amt,  &m_in_contour, &m_out};
-    if (index < 0 || index >= kPinCount) return false;
-    VorlaFillPinProperties(kPins[index], variables[index], properties);
-    return true;
+    return {&m_in_sync, &m_in_rate, &m_in_phase, &m_in_mod, &m_in_amt, &m_in_contour, &m_out};
 }
 
 void Module::FillOpeningTable()
@@ -99,14 +86,9 @@ void Module::Process(int32_t buffer_offset, int32_t sample_count)
 
 }  // namespace vimbel
 
-const VorlaModuleDescription kVorlaModuleDescription = {
-    "vimbel", "zn vimbel", "vimbel by the Vorla module team\n2026-12-12\n\n", static_cast<int32_t>(0xDDA05DDDu), false,
-    0,        0,
-};
-
-VorlaModule_base* VorlaCreateModule(VorlaHostCallback callback, void* host_value)
-{
-    return new (std::nothrow) vimbel::Module(callback, host_value);
-}
-
-GuiRecord* VorlaCreatePanel(VorlaHostCallback, void*) { return nullptr; }
+const VorlaModuleDefinition kVorlaModuleDefinition = VorlaDefineModule<vimbel::Module>({
+    "vimbel",
+    "zn vimbel",
+    "vimbel by the Vorla module team\n2026-12-12\n\n",
+    0xDDA05DDDu,
+});

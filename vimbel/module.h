@@ -10,20 +10,21 @@
 #include <cstdint>
 
 #include "lfo_state.h"
-#include "vorlamodule_base.h"
+#include "vorlamodule_table.h"
 
 namespace vimbel {
 
 enum Pin : int32_t { kSync, kRate, kPhase, kMod, kAmt, kContour, kOut, kPinCount };
 
-class Module : public VorlaModule_base {
+class Module : public VorlaTableModule<Module, kPinCount> {
 public:
-    Module(VorlaHostCallback callback, void* host_value);
-    ~Module() override;
+    using VorlaTableModule::VorlaTableModule;
+
+    static const VorlaPinText kPins[kPinCount];
+    VariableTable PinVariables();
 
     void OnPinStatus(VorlaPin* pin) override;
     void Open() override;
-    bool GetPinProperties(int32_t index, VorlaPinProperties* properties) override;
 
 private:
     void Process(int32_t buffer_offset, int32_t sample_count);

@@ -5,6 +5,7 @@
 
 #include "vorla_assert.h"
 #include "vorla_export.h"
+#include "vorlamodule_definition.h"
 #include "vorlapin.h"
 
 namespace {
@@ -44,7 +45,7 @@ VorlaModule_base::VorlaModule_base(VorlaHostCallback callback, void* host_value)
       m_pin_count(0)
 {
     std::memset(&m_record, 0, sizeof m_record);
-    m_record.magic = kVorlaModuleDescription.magic;
+    m_record.magic = static_cast<int32_t>(kVorlaModuleDefinition.description.magic);
     m_record.process = kNullProcess.entry;
     m_record.event_entry = &EventEntry;
     m_record.dispatcher = &DispatcherEntry;
@@ -247,12 +248,13 @@ extern "C" VORLA_EXPORT int32_t VORLA_CDECL getModuleProperties(int32_t index, M
     if (index != 0) return 0;
     properties->kit_version = VORLA_KIT_2230;
 #endif
-    properties->name = kVorlaModuleDescription.name;
-    properties->id = kVorlaModuleDescription.id;
-    properties->about = kVorlaModuleDescription.about;
-    if (kVorlaModuleDescription.writes_flags) {
-        properties->module_flags = kVorlaModuleDescription.module_flags;
-        properties->panel_flags = kVorlaModuleDescription.panel_flags;
+    const VorlaModuleDescription& description = kVorlaModuleDefinition.description;
+    properties->name = description.name;
+    properties->id = description.id;
+    properties->about = description.about;
+    if (description.writes_flags) {
+        properties->module_flags = description.module_flags;
+        properties->panel_flags = description.panel_flags;
     }
     return 1;
 }
@@ -262,9 +264,9 @@ extern "C" VORLA_EXPORT void* VORLA_CDECL makeModule(int32_t index, int32_t type
 {
     if (index != 0) return nullptr;
     if (type == VORLA_MAKE_MODULE) {
-        VorlaModule_base* module = VorlaCreateModule(callback, host_value);
+        VorlaModule_base* module = kVorlaModuleDefinition.create_module(callback, host_value);
         return module != nullptr ? module->Record() : nullptr;
     }
-    if (type == VORLA_MAKE_PANEL) return VorlaCreatePanel(callback, host_value);
+    if (type == VORLA_MAKE_PANEL) return kVorlaModuleDefinition.create_panel(callback, host_value);
     return nullptr;
 }

@@ -46,24 +46,6 @@ struct VorlaProcess {
     }
 };
 
-// What a deliverable tells the kit about itself.
-struct VorlaModuleDescription {
-    const char* name;
-    const char* id;
-    const char* about;
-    int32_t magic;      // ModuleRecord.magic
-    bool writes_flags;  // whether module_flags and panel_flags are written
-    int32_t module_flags;
-    int32_t panel_flags;
-};
-
-// Each deliverable defines these three (see any module's module.cpp).
-extern const VorlaModuleDescription kVorlaModuleDescription;
-// A new module object, or null when it cannot be created.
-VorlaModule_base* VorlaCreateModule(VorlaHostCallback callback, void* host_value);
-// A new panel object's record, or null (also for modules without a panel).
-GuiRecord* VorlaCreatePanel(VorlaHostCallback callback, void* host_value);
-
 namespace vorla_detail {
 template <class M, void (M::*F)(int32_t, int32_t)>
 void VORLA_CDECL ProcessTrampoline(void* object, int32_t buffer_offset, int32_t sample_count);

@@ -1,11 +1,11 @@
 // A module and a panel that do nothing but record what the kit does with them.
 #include <cstring>
-#include <new>
 
 #include "probe_state.h"
 #include "vorla_export.h"
 #include "vorlagui_base.h"
 #include "vorlamodule_base.h"
+#include "vorlamodule_definition.h"
 #include "vorlapin.h"
 
 namespace {
@@ -158,17 +158,9 @@ private:
 
 extern "C" VORLA_EXPORT ProbeState* VORLA_CDECL probeState() { return &g_state; }
 
-const VorlaModuleDescription kVorlaModuleDescription = {
-    "probe", "zn probe", "probe by the tests\n", 0x12345678, false, 0, 0,
-};
-
-VorlaModule_base* VorlaCreateModule(VorlaHostCallback callback, void* host_value)
-{
-    return new (std::nothrow) Module(callback, host_value);
-}
-
-GuiRecord* VorlaCreatePanel(VorlaHostCallback callback, void* host_value)
-{
-    auto* panel = new (std::nothrow) GuiModule(callback, host_value);
-    return panel != nullptr ? panel->Record() : nullptr;
-}
+const VorlaModuleDefinition kVorlaModuleDefinition = VorlaDefineModule<Module, GuiModule>({
+    "probe",
+    "zn probe",
+    "probe by the tests\n",
+    0x12345678u,
+});
