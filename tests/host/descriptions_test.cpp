@@ -2,6 +2,7 @@
 // rest (flags, the reserved word, and texts the pin does not have).
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -31,6 +32,22 @@ TEST_P(Descriptions, OnlyThePinsOwnFieldsAreWritten)
         EXPECT_EQ(record.reserved, 0x5A5A5A5A) << pin.name;
         EXPECT_EQ(record.default_value == kSentinel, !pin.has_default) << pin.name;
         EXPECT_EQ(record.extra_text == kSentinel, !pin.has_extra) << pin.name;
+    }
+}
+
+// Indexes outside the pin table answer 0 and leave the host's record as it was.
+TEST_P(Descriptions, NoPinOutsideTheTable)
+{
+    const ModuleLibrary library(vorla::test::PluginPath(GetParam()));
+    ModuleInstance module(library);
+    const int32_t count = static_cast<int32_t>(module.Pins().size());
+    ASSERT_GT(count, 0);
+    for (const int32_t index : {-1, count, count + 1, INT32_MIN, INT32_MAX}) {
+        VorlaPinProperties record;
+        std::memset(&record, 0x5A, sizeof record);
+        EXPECT_EQ(module.Dispatch(MOD_GET_PIN_PROPERTIES, index, 0, &record), 0) << index;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
+        for (size_t i = 0; i < sizeof record; ++i) ASSERT_EQ(bytes[i], 0x5A) << index << " byte " << i;
     }
 }
 
