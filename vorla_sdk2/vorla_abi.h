@@ -8,7 +8,12 @@
  * 64-bit builds keep the order and meaning of every field.
  *
  * Threading: the host never runs two calls into one module object (or one panel
- * object) at once. Events are delivered between process calls, never during one.
+ * object) at once, whichever of its threads it calls from. Events are delivered
+ * between process calls, never during one. A module or panel calls the host back
+ * only from inside a call the host made into it, so on that call's thread. A
+ * module object and its panel object share no memory: they talk through the host
+ * (HOST_TO_PANEL, GUI_HOST_TO_MODULE), and the receiver copies a message during
+ * the call that delivers it.
  */
 #ifndef VORLA_ABI_H
 #define VORLA_ABI_H
@@ -158,86 +163,133 @@ typedef void*(VORLA_CDECL* VorlaMakeModuleFn)(int32_t index, int32_t type, Vorla
  * ------------------------------------------------------------------------- */
 
 enum {
-    VORLA_KIT_2120 = 2120,
-    VORLA_KIT_2230 = 2230,
-    VORLA_GUI_MAGIC = 0x56475549, /* "VGUI" */
+    VORLA_KIT_2120 = 2120,        /* ModuleProperties.kit_version of kit 2120 */
+    VORLA_KIT_2230 = 2230,        /* ModuleProperties.kit_version of kit 2230 */
+    VORLA_GUI_MAGIC = 0x56475549, /* GuiRecord.magic: "VGUI" */
     VORLA_MAKE_MODULE = 1,        /* makeModule type: module object */
     VORLA_MAKE_PANEL = 2          /* makeModule type: panel object */
 };
 
-/* Module dispatcher opcodes. */
+/* Module dispatcher opcodes: sent by the host through ModuleRecord.dispatcher,
+ * never during a process or event call of the same object. Every opcode not
+ * listed (4, 5, 9, 11, 14 and up, negative ones) does nothing and answers 0. */
 enum {
-    MOD_OPEN = 0,
-    MOD_CLOSE = 1,
-    MOD_SAMPLE_RATE = 2,
-    MOD_BLOCK_SIZE = 3,
-    MOD_GET_PIN_PROPERTIES = 6,
-    MOD_FORBIDDEN_7 = 7, /* must never be sent: the kit asserts */
-    MOD_NOTIFY = 8,
-    MOD_FORBIDDEN_10 = 10, /* must never be sent: the kit asserts */
-    MOD_PANEL_MESSAGE = 12,
-    MOD_DESCRIBE_PROCESS = 13
+    MOD_OPEN = 0,               /* after the pin descriptions, rate and block size: the kit binds the
+                                   pins, the module installs its process function; answers 0 */
+    MOD_CLOSE = 1,              /* last call: the object destroys itself with its record; answers 1 */
+    MOD_SAMPLE_RATE = 2,        /* before MOD_OPEN; opt: samples per second (44100 until sent); answers 0 */
+    MOD_BLOCK_SIZE = 3,         /* before MOD_OPEN; value: samples per block (1024 until sent); answers 0 */
+    MOD_GET_PIN_PROPERTIES = 6, /* index: pin; ptr: the host's VorlaPinProperties to fill; asked for 0, 1,
+                                   2, ... until it answers 0, before MOD_OPEN; 1 when described */
+    MOD_FORBIDDEN_7 = 7,        /* must never be sent: the kit asserts */
+    MOD_NOTIFY = 8,             /* a notice for the module; kit 2230 also hands on an index above 0;
+                                   answers 0 */
+    MOD_FORBIDDEN_10 = 10,      /* must never be sent: the kit asserts */
+    MOD_PANEL_MESSAGE = 12,     /* the host relays a panel's GUI_HOST_TO_MODULE: index length, value tag,
+                                   ptr bytes (lent for the call); answers 0 */
+    MOD_DESCRIBE_PROCESS = 13   /* kit 2230: answers the library's ProcessDescriptor, rewritten for this
+                                   object; kit 2120: answers 0 */
 };
 
-/* Host callback opcodes used by modules. */
+/* Host callback opcodes used by modules: sent by a module object through its
+ * VorlaHostCallback, with its ModuleRecord and opt 0, from inside a dispatcher,
+ * process or event call (never from getModuleProperties or its constructor). */
 enum {
-    HOST_PIN_STATUS = 0,       /* index pin, value status, ptr clock */
-    HOST_IS_PIN_CONNECTED = 1, /* index pin; nonzero when connected */
-    HOST_GET_SAMPLE_CLOCK = 3,
-    HOST_GET_PIN_BUFFER = 7,   /* index pin; buffer address */
-    HOST_GET_BUFFER_CLOCK = 8, /* index pin; clock of element 0 of its buffer */
-    HOST_SLEEP = 10,
-    HOST_GET_PIN_COUNT = 14,
-    HOST_TO_PANEL = 17, /* index length, value tag, ptr bytes */
-    HOST_PROCESS_CHANGED = 22
+    HOST_PIN_STATUS = 0,       /* index pin, value its new STATUS_, ptr the sample clock from which it
+                                  holds, as an integer: an output's status */
+    HOST_IS_PIN_CONNECTED = 1, /* index pin; nonzero when the pin has a connection in the patch */
+    HOST_GET_SAMPLE_CLOCK = 3, /* the current sample clock: during an event call, its time_stamp */
+    HOST_GET_PIN_BUFFER = 7,   /* index pin; the address of its sample buffer (asked at open for an
+                                  audio pin described without a variable) */
+    HOST_GET_BUFFER_CLOCK = 8, /* index pin; sample clock of element 0 of its buffer */
+    HOST_SLEEP = 10,           /* from a process call: leave the object out of processing until an input
+                                  changes status (an EV_PIN_STATUS event wakes it) */
+    HOST_GET_PIN_COUNT = 14,   /* at open: how many pins the host holds for the object */
+    HOST_TO_PANEL = 17,        /* index length, value tag, ptr bytes: a message the host hands to the
+                                  module's panel as GUI_MODULE_MESSAGE; the bytes stay the sender's */
+    HOST_PROCESS_CHANGED = 22  /* ModuleRecord.process changed during this call: the host reads it anew
+                                  before its next process call */
 };
 
-/* Event kinds. */
-enum { EV_PIN_STATUS = 0, EV_MESSAGE = 2, EV_IGNORED = 6, EV_CALL = 21 };
-
-/* Pin datatypes. */
-enum { DT_LIST = 0, DT_FLAG = 4, DT_FSAMPLE = 5, DT_VALUE32 = 6, DT_VALUE32_B = 8 };
-
-/* Pin directions. */
-enum { DR_IN = 0, DR_OUT = 1 };
-
-/* Pin flags. */
+/* Event kinds (HostEvent.kind): sent by the host through ModuleRecord.event_entry
+ * between process calls, when the sample clock equals the event's time_stamp.
+ * Every kind not listed does nothing. */
 enum {
-    IO_REPEATABLE = 0x8,
-    IO_PRIVATE = 0x100,
-    IO_UI_COMMUNICATION = 0x400,
-    IO_UI_WITH_DSP = 0x8000,
-    IO_PATCH_STORE = 0x10000
+    EV_PIN_STATUS = 0, /* an input's status changed: data pin, value its new STATUS_ */
+    EV_MESSAGE = 2,    /* handed to the module with time_stamp, value and short_value */
+    EV_IGNORED = 6,    /* does nothing */
+    EV_CALL = 21       /* data: a VorlaCallEntry, called with the module object */
 };
 
-/* Pin statuses. */
-enum { STATUS_STILL = 0, STATUS_CHANGED_ONCE = 1, STATUS_STREAMING = 2 };
-
-/* Panel dispatcher opcodes. */
+/* Pin datatypes (VorlaPinProperties.datatype): the type of the variable the
+ * pin is bound to. */
 enum {
-    GUI_OPEN = 0,
-    GUI_CLOSE = 1,
-    GUI_PAINT = 2, /* index: device context; ptr: WindowInfo */
-    GUI_POINTER_A = 3,
-    GUI_POINTER_B = 4,
-    GUI_POINTER_C = 5,
-    GUI_MODULE_MESSAGE = 6, /* index length, value tag, ptr bytes */
-    GUI_INDEXED_NOTICE = 7,
-    GUI_NOTICE_A = 8,
-    GUI_NOTICE_B = 9,
-    GUI_QUERY_FLAG = 10,
-    GUI_INDEX_A = 11,
-    GUI_INDEX_B = 12
+    DT_LIST = 0,     /* 16-bit integer: the value of the chosen entry of the pin's list text */
+    DT_FLAG = 4,     /* 8-bit value */
+    DT_FSAMPLE = 5,  /* address of the pin's buffer of 32-bit float samples, one per sample */
+    DT_VALUE32 = 6,  /* 32-bit value */
+    DT_VALUE32_B = 8 /* 32-bit value (kit 2230; kit 2120 gives such a pin no storage of its own) */
 };
 
-/* Panel host callback opcodes. */
+/* Pin directions (VorlaPinProperties.direction). */
 enum {
-    GUI_HOST_REPAINT = 0,
-    GUI_HOST_TO_MODULE = 2, /* index length, value tag, ptr bytes */
-    GUI_HOST_SIZE = 3,      /* index width, value height */
-    GUI_HOST_TEXT_QUERY = 10,
-    GUI_HOST_INIT_A = 11,
-    GUI_HOST_INIT_B = 13
+    DR_IN = 0, /* input: the host writes it */
+    DR_OUT = 1 /* output: the module writes it */
+};
+
+/* Pin flags (bits of VorlaPinProperties.flags); the six modules set none. */
+enum {
+    IO_REPEATABLE = 0x8,         /* on the last pin described: it repeats for every further pin the host
+                                    holds */
+    IO_PRIVATE = 0x100,          /* allows IO_PATCH_STORE on an input (kit 2230 check) */
+    IO_UI_COMMUNICATION = 0x400, /* kit 2230: the pin belongs to the panel and binds no module pin */
+    IO_UI_WITH_DSP = 0x8000,     /* kit 2230: an IO_UI_COMMUNICATION pin that still binds a module pin */
+    IO_PATCH_STORE = 0x10000     /* kit 2230 asserts it only with IO_PRIVATE, DR_OUT or IO_UI_COMMUNICATION */
+};
+
+/* Pin statuses, sent by the host for inputs (EV_PIN_STATUS) and by the module
+ * for outputs (HOST_PIN_STATUS), each effective at a sample clock. */
+enum {
+    STATUS_STILL = 0,        /* the value is constant */
+    STATUS_CHANGED_ONCE = 1, /* the value changed once, at the given clock, and holds from then on */
+    STATUS_STREAMING = 2     /* the value may change from sample to sample */
+};
+
+/* Panel dispatcher opcodes: sent by the host through GuiRecord.dispatcher, one
+ * call at a time per panel object. The pointer, notice and index opcodes are the
+ * host's own events, whose further meaning the host alone knows: the kit hands
+ * their arguments to a hook that does nothing unless a panel overrides it (no
+ * panel here does). Every opcode not listed (13 and up, negative ones) does
+ * nothing and answers 0. */
+enum {
+    GUI_OPEN = 0,           /* index 1: open with the flag set, any other: without; answers 0 */
+    GUI_CLOSE = 1,          /* last call: the panel destroys itself with its record; answers 1 */
+    GUI_PAINT = 2,          /* index: device context; ptr: WindowInfo, lent for the call; answers 0 */
+    GUI_POINTER_A = 3,      /* pointer event: index x, value y, ptr and opt the host's; answers 0 */
+    GUI_POINTER_B = 4,      /* second pointer event, arguments as GUI_POINTER_A; answers 0 */
+    GUI_POINTER_C = 5,      /* third pointer event, arguments as GUI_POINTER_A; answers 0 */
+    GUI_MODULE_MESSAGE = 6, /* the host relays the module's HOST_TO_PANEL: index length, value tag, ptr
+                               bytes (lent for the call); answers 0 */
+    GUI_INDEXED_NOTICE = 7, /* index: handed on with the panel as an IndexNotice; answers 0 */
+    GUI_NOTICE_A = 8,       /* notice with the host's ptr; answers 0 */
+    GUI_NOTICE_B = 9,       /* second notice with the host's ptr; answers 0 */
+    GUI_QUERY_FLAG = 10,    /* answers 1 when the panel says yes, else 0 (the base says no) */
+    GUI_INDEX_A = 11,       /* index: handed on to the panel; answers 0 */
+    GUI_INDEX_B = 12        /* second index notice, arguments as GUI_INDEX_A; answers 0 */
+};
+
+/* Panel host callback opcodes: sent by a panel object through its
+ * VorlaHostCallback, with its GuiRecord and opt 0, from its constructor or from
+ * inside a call the host made into it. No panel uses a result. */
+enum {
+    GUI_HOST_REPAINT = 0,     /* the panel's content changed: the host sends GUI_PAINT again */
+    GUI_HOST_TO_MODULE = 2,   /* index length, value tag, ptr bytes: a message the host hands to the
+                                 module object of the same instance as MOD_PANEL_MESSAGE */
+    GUI_HOST_SIZE = 3,        /* from the constructor: index width, value height of the drawing area */
+    GUI_HOST_TEXT_QUERY = 10, /* at the start of a paint: index WindowInfo.handle, value the address of
+                                 the query text, ptr a reply area of 120 bytes (the reply is not read) */
+    GUI_HOST_INIT_A = 11,     /* from the constructor, after GUI_HOST_SIZE: index 0, value 0, ptr null */
+    GUI_HOST_INIT_B = 13      /* from the constructor, after GUI_HOST_INIT_A: index 1, value 0, ptr null */
 };
 
 /* Message tags: the bytes, lowest address first, are the characters. */
