@@ -8,8 +8,10 @@
 // input status change reports the output streaming and installs
 // EnvelopeProcess again.
 //
-// The module class M derives from EnvelopeModule<M, Envelope, kPinCount, kOutPin>
-// and gives, besides its pin table (VorlaTableModule):
+// The shell holds the variables of the pins every envelope has ("gate", "a",
+// "d", "s", "r", "amp" and "out"). The module class M derives from
+// EnvelopeModule<M, Envelope, kPinCount, kOutPin> and gives, besides its pin
+// table (VorlaTableModule) and the variables of its other pins:
 //
 //     void RunEnvelope(int32_t begin, int32_t end);  // m_envelope over samples begin to end - 1
 //
@@ -22,6 +24,7 @@
 #include <cstdint>
 
 #include "rest_countdown.h"
+#include "segment_inputs.h"
 #include "vorlamodule_table.h"
 #include "vorlapin.h"
 
@@ -56,7 +59,19 @@ public:
     static constexpr bool kOpensAtRest = false;
 
 protected:
+    // The buffers of "a", "d", "s" and "r" for the envelope.
+    SegmentBuffers SegmentInputs() const { return {m_in_attack, m_in_decay, m_in_sustain, m_in_release}; }
+
     Envelope m_envelope;
+
+    // Pin variables of the pins every envelope has, written by the host.
+    float* m_in_gate = nullptr;
+    float* m_in_attack = nullptr;
+    float* m_in_decay = nullptr;
+    float* m_in_sustain = nullptr;
+    float* m_in_release = nullptr;
+    float* m_in_amp = nullptr;
+    float* m_out = nullptr;
 
 private:
     // The envelope over the call's samples; at rest, when the module may sleep,

@@ -9,8 +9,9 @@
 // timed (0, 1: constant rate; 2, 3: constant time) and whether the module may
 // sleep at rest (modes 1 and 3).
 //
-// The module class holds the pins and the mode; envelope_module.h is the shell
-// it shares with ovenda, envelope.h does the sample work.
+// The module class holds the pin table, the curves and the mode;
+// envelope_module.h is the shell it shares with ovenda (with the variables of
+// the pins both have), envelope.h does the sample work.
 #pragma once
 
 #include <cstdint>
@@ -44,9 +45,7 @@ public:
     // Modes 2 and 3 give every attack the same time.
     void RunEnvelope(int32_t begin, int32_t end)
     {
-        const EnvelopeBuffers io = {m_in_gate,        {m_in_attack, m_in_decay, m_in_sustain, m_in_release},
-                                    m_in_amp,         m_in_curve_attack,
-                                    m_in_curve_decay, m_out};
+        const EnvelopeBuffers io = {m_in_gate, SegmentInputs(), m_in_amp, m_in_curve_attack, m_in_curve_decay, m_out};
         m_envelope.Process(io, begin, end, (m_mode >> 1) != 0);
     }
     // Modes 1 and 3 may sleep.
@@ -54,17 +53,10 @@ public:
     static constexpr bool kOpensAtRest = true;
 
 private:
-    // Pin variables, written by the host.
-    float* m_in_gate = nullptr;
-    float* m_in_attack = nullptr;
-    float* m_in_decay = nullptr;
-    float* m_in_sustain = nullptr;
-    float* m_in_release = nullptr;
-    float* m_in_amp = nullptr;
+    // Pin variables of morvet's own pins, written by the host.
     float* m_in_curve_attack = nullptr;
     float* m_in_curve_decay = nullptr;
     int16_t m_mode = 0;  // "mode" list value, 0 to 3
-    float* m_out = nullptr;
 };
 
 }  // namespace morvet

@@ -6,8 +6,8 @@
 // retrigger or release continues from the current output without a step. At rest
 // the module reports its output settled and asks the host to let it sleep.
 //
-// The module class holds the pins; envelope_module.h is the shell it shares with
-// morvet, envelope.h does the sample work.
+// The module class holds the pin table; envelope_module.h is the shell it shares
+// with morvet (with the pins' variables), envelope.h does the sample work.
 #pragma once
 
 #include <cstdint>
@@ -28,19 +28,8 @@ public:
 
     void RunEnvelope(int32_t begin, int32_t end)
     {
-        const EnvelopeBuffers io = {m_in_gate, {m_in_attack, m_in_decay, m_in_sustain, m_in_release}, m_in_amp, m_out};
-        m_envelope.Process(io, begin, end);
+        m_envelope.Process({m_in_gate, SegmentInputs(), m_in_amp, m_out}, begin, end);
     }
-
-private:
-    // Pin variables, written by the host.
-    float* m_in_gate = nullptr;
-    float* m_in_attack = nullptr;
-    float* m_in_decay = nullptr;
-    float* m_in_sustain = nullptr;
-    float* m_in_release = nullptr;
-    float* m_in_amp = nullptr;
-    float* m_out = nullptr;
 };
 
 }  // namespace ovenda
