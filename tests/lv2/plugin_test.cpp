@@ -19,10 +19,24 @@
 #include "plugin.h"
 #include "sample_scan.h"
 
+namespace vorla::lv2 {
+
+// What a running plug-in keeps to itself: its ports, the block size it chose
+// and the module object of its last activation (null before the first).
+class PluginInspector {
+public:
+    static const PluginLayout& Layout(const Plugin& plugin) { return plugin.m_layout; }
+    static int32_t BlockSize(const Plugin& plugin) { return plugin.m_block_size; }
+    static const host::ModuleInstance* Module(const Plugin& plugin) { return plugin.m_instance.get(); }
+};
+
+}  // namespace vorla::lv2
+
 namespace {
 
 using vorla::lv2::InputStatus;
 using vorla::lv2::Plugin;
+using vorla::lv2::PluginInspector;
 using vorla::lv2::PortKind;
 using vorla::lv2::VORLA_LV2_SETTLE_SAMPLES;
 
@@ -51,7 +65,7 @@ public:
         const LV2_Feature options_feature{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
         const LV2_Feature* features[] = {&map, &options_feature, nullptr};
         plugin = std::make_unique<Plugin>(module, 44100.0, VORLA_LV2_BUNDLE_DIR, features);
-        const auto& ports = plugin->Layout().ports;
+        const auto& ports = PluginInspector::Layout(*plugin).ports;
         m_buffers.resize(ports.size());
         for (size_t i = 0; i < ports.size(); ++i) {
             m_buffers[i].assign(kFrames + 1024, 0.0f);
@@ -64,7 +78,7 @@ public:
 
     float* Port(const std::string& symbol)
     {
-        const auto& ports = plugin->Layout().ports;
+        const auto& ports = PluginInspector::Layout(*plugin).ports;
         for (size_t i = 0; i < ports.size(); ++i)
             if (ports[i].symbol == symbol) return m_buffers[i].data();
         ADD_FAILURE() << "no port " << symbol;
@@ -73,10 +87,10 @@ public:
     // What the module read on a pin in the last piece.
     const float* Read(const std::string& pin) const
     {
-        const auto* module = plugin->Module();
+        const auto* module = PluginInspector::Module(*plugin);
         return module->Buffer(module->FindPin(pin));
     }
-    bool Asleep() const { return plugin->Module()->Asleep(); }
+    bool Asleep() const { return PluginInspector::Module(*plugin)->Asleep(); }
 
     void Note(int64_t frame, std::vector<uint8_t> bytes) { m_notes.emplace_back(frame, std::move(bytes)); }
 
@@ -113,7 +127,7 @@ private:
 TEST(Lv2Sleep, IdleEnvelopeSleepsAndWakesOnTheData)
 {
     PluginRig rig("ovenda");
-    ASSERT_EQ(rig.plugin->BlockSize(), 256) << "the host's nominal block";
+    ASSERT_EQ(PluginInspector::BlockSize(*rig.plugin), 256) << "the host's nominal block";
     for (int i = 0; i < 16; ++i) rig.Run(256);
     EXPECT_TRUE(rig.Asleep()) << "idle with still inputs";
 
