@@ -70,9 +70,8 @@ void InputFeeder::Open(host::ModuleInstance& module)
     }
 }
 
-void InputFeeder::StartRun(uint32_t frames)
+void InputFeeder::FindSharedPorts(uint32_t frames)
 {
-    if (!m_ports_changed && frames == m_shared_frames) return;
     for (Input& input : m_inputs)
         input.port_shared = SharesOutputPort(m_ports[static_cast<size_t>(input.signal_port)], frames);
     m_ports_changed = false;
@@ -91,12 +90,6 @@ bool InputFeeder::SharesOutputPort(const void* data, uint32_t frames) const
         if (other != 0 && begin < other + bytes && other < begin + bytes) return true;
     }
     return false;
-}
-
-void InputFeeder::FeedPiece(int64_t position, int32_t count, int64_t clock, std::span<const NoteSegment> segments)
-{
-    m_flat_count = 0;
-    for (Input& input : m_inputs) Feed(input, position, count, clock, segments);
 }
 
 // 1. The knob port's value in tenths (its default while the port is unconnected).
@@ -126,8 +119,7 @@ const float* InputFeeder::SignalOf(const Input& input, int64_t position) const
     return signal != nullptr ? signal + position : nullptr;
 }
 
-void InputFeeder::Feed(Input& input, int64_t position, int32_t count, int64_t clock,
-                       std::span<const NoteSegment> segments)
+void InputFeeder::Feed(Input& input, int64_t position, int32_t count, std::span<const NoteSegment> segments)
 {
     const float knob = KnobOf(input);
     const float* signal = SignalOf(input, position);
@@ -177,7 +169,7 @@ void InputFeeder::Feed(Input& input, int64_t position, int32_t count, int64_t cl
     }
     host::ModuleInstance& module = *m_module;
     const int32_t pin = input.pin;
-    input.status.Scan(input.buffer, count, clock,
+    input.status.Scan(input.buffer, count, m_run_clock + position,
                       [&module, pin](int32_t status, int64_t at) { module.SetInputStatus(pin, status, at); });
 }
 

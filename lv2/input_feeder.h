@@ -66,14 +66,22 @@ public:
 
     // Run time (connect_port): a port was connected anew.
     void PortsChanged() { m_ports_changed = true; }
-    // Run time: before the pieces of a run of `frames` samples; finds the
-    // signal ports that overlap an output port when a port or the run length
-    // changed.
-    void StartRun(uint32_t frames);
+    // Run time: before the pieces of a run of `frames` samples whose first
+    // sample is at the module's `clock`; finds the signal ports that overlap
+    // an output port when a port or the run length changed.
+    void StartRun(uint32_t frames, int64_t clock)
+    {
+        m_run_clock = clock;
+        if (m_ports_changed || frames != m_shared_frames) FindSharedPorts(frames);
+    }
     // Run time: feeds every input the piece of `count` samples that starts
-    // `position` samples into the run's ports and at the module's `clock`,
-    // with the notes' `segments` of that piece (notes_segments.h).
-    void FeedPiece(int64_t position, int32_t count, int64_t clock, std::span<const NoteSegment> segments);
+    // `position` samples into the run, with the notes' `segments` of that
+    // piece (note_segments.h).
+    void FeedPiece(int64_t position, int32_t count, std::span<const NoteSegment> segments)
+    {
+        m_flat_count = 0;
+        for (Input& input : m_inputs) Feed(input, position, count, segments);
+    }
 
 private:
     // An audio input of the module.
@@ -103,10 +111,12 @@ private:
     void ReadKnob(Input& input) const;
     float KnobOf(Input& input) const;
     const float* SignalOf(const Input& input, int64_t position) const;
-    void Feed(Input& input, int64_t position, int32_t count, int64_t clock, std::span<const NoteSegment> segments);
+    void Feed(Input& input, int64_t position, int32_t count, std::span<const NoteSegment> segments);
     bool PortIsFlat(const float* samples, int32_t count);
     void ReturnBuffer(Input& input);
 
+    // Marks the inputs whose signal port overlaps an output port in runs of `frames`.
+    void FindSharedPorts(uint32_t frames);
     // Whether `frames` samples at `data` overlap an output port's.
     bool SharesOutputPort(const void* data, uint32_t frames) const;
 
@@ -115,6 +125,7 @@ private:
     host::ModuleInstance* m_module = nullptr;
     std::vector<Input> m_inputs;
     std::vector<int32_t> m_output_ports;
+    int64_t m_run_clock = 0;            // the module's clock at the run's first sample
     bool m_ports_changed = true;        // a port was connected since the last run
     uint32_t m_shared_frames = 0;       // the run length the inputs' port_shared hold for
     std::array<FlatPort, 32> m_flat{};  // the signal ports checked in the current piece

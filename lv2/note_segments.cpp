@@ -4,13 +4,6 @@
 
 namespace vorla::lv2 {
 
-void NoteSegments::StartRun(const void* sequence)
-{
-    m_event_frame = 0;
-    m_reader = SequenceReader(m_listening && m_midi_event != 0 ? sequence : nullptr);
-    m_has_event = m_reader.Next(m_event);
-}
-
 void NoteSegments::Segment(int32_t start)
 {
     const NoteSegment segment{start, m_keys.GateOpen() ? 1.0f : 0.0f, static_cast<float>(m_keys.Note() - 69) / 120.0f,
@@ -28,10 +21,8 @@ void NoteSegments::Segment(int32_t start)
     }
 }
 
-void NoteSegments::CollectPiece(int64_t piece_start, int32_t count)
+void NoteSegments::Collect(int64_t piece_start, int32_t count)
 {
-    m_segment_count = 0;
-    if (!m_listening) return;
     Segment(0);
     while (m_has_event) {
         const int64_t frame = std::max<int64_t>(m_event.frames, m_event_frame);
@@ -51,12 +42,6 @@ void NoteSegments::CollectPiece(int64_t piece_start, int32_t count)
             if (local + 1 < count) Segment(local + 1);
         }
     }
-}
-
-void NoteSegments::FinishRun(uint32_t frames)
-{
-    CollectPiece(static_cast<int64_t>(frames), INT32_MAX / 2);
-    m_segment_count = 0;
 }
 
 }  // namespace vorla::lv2

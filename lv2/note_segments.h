@@ -66,19 +66,34 @@ public:
     void Reset() { m_keys.Reset(); }
 
     // Run time: the run's MIDI sequence, as connected (null: none).
-    void StartRun(const void* sequence);
+    void StartRun(const void* sequence)
+    {
+        m_event_frame = 0;
+        m_reader = SequenceReader(m_listening && m_midi_event != 0 ? sequence : nullptr);
+        m_has_event = m_reader.Next(m_event);
+    }
     // Run time: the segments of the piece of `count` samples that starts
     // `piece_start` samples into the run, from the events stamped before its end.
-    void CollectPiece(int64_t piece_start, int32_t count);
+    void CollectPiece(int64_t piece_start, int32_t count)
+    {
+        m_segment_count = 0;
+        if (m_listening) Collect(piece_start, count);
+    }
     // Run time: the events stamped at or past `frames`, the run's length,
     // applied to the keys; no segments are left.
-    void FinishRun(uint32_t frames);
+    void FinishRun(uint32_t frames)
+    {
+        CollectPiece(static_cast<int64_t>(frames), INT32_MAX / 2);
+        m_segment_count = 0;
+    }
 
     // Run time: the segments of the last piece collected, in order of start,
     // the first at 0 (none while not listening).
     std::span<const NoteSegment> Segments() const { return {m_segments.data(), m_segment_count}; }
 
 private:
+    // CollectPiece for a plug-in that listens.
+    void Collect(int64_t piece_start, int32_t count);
     // Appends the keys' share from sample `start` of the piece on.
     void Segment(int32_t start);
 

@@ -241,35 +241,30 @@ void Plugin::Run(uint32_t frames)
     if (frames == 0) return;
     UpdateSettings();
     m_notes.StartRun(m_midi_port >= 0 ? m_connections[static_cast<size_t>(m_midi_port)] : nullptr);
-    m_feeder.StartRun(frames);
+    m_feeder.StartRun(frames, m_run_clock);
     for (uint32_t position = 0; position < frames;) {
         const auto count =
             static_cast<int32_t>(std::min<uint32_t>(frames - position, static_cast<uint32_t>(m_block_size)));
-        RunPiece(position, count);
+        m_notes.CollectPiece(position, count);
+        m_feeder.FeedPiece(position, count, m_notes.Segments());
+        // The module writes straight into the output ports where it can.
+        for (Output& output : m_outputs) {
+            auto* port = static_cast<float*>(m_connections[static_cast<size_t>(output.port)]);
+            float* samples = port != nullptr ? port + position : nullptr;
+            if (!output.lendable || samples == output.lent_at) continue;
+            m_instance->LendBuffer(output.pin, samples);
+            output.lent_at = samples;
+        }
+        m_instance->RunBlock(count);
+        for (const Output& output : m_outputs) {
+            auto* port = static_cast<float*>(m_connections[static_cast<size_t>(output.port)]);
+            if (!output.lendable && port != nullptr)
+                std::memcpy(port + position, output.buffer, static_cast<size_t>(count) * sizeof(float));
+        }
         position += static_cast<uint32_t>(count);
     }
     // Notes stamped past the end of the run take effect before the next one.
     m_notes.FinishRun(frames);
-}
-
-void Plugin::RunPiece(uint32_t position, int32_t count)
-{
-    m_notes.CollectPiece(position, count);
-    m_feeder.FeedPiece(position, count, m_run_clock + position, m_notes.Segments());
-    // The module writes straight into the output ports where it can.
-    for (Output& output : m_outputs) {
-        auto* port = static_cast<float*>(m_connections[static_cast<size_t>(output.port)]);
-        float* samples = port != nullptr ? port + position : nullptr;
-        if (!output.lendable || samples == output.lent_at) continue;
-        m_instance->LendBuffer(output.pin, samples);
-        output.lent_at = samples;
-    }
-    m_instance->RunBlock(count);
-    for (const Output& output : m_outputs) {
-        auto* port = static_cast<float*>(m_connections[static_cast<size_t>(output.port)]);
-        if (!output.lendable && port != nullptr)
-            std::memcpy(port + position, output.buffer, static_cast<size_t>(count) * sizeof(float));
-    }
 }
 
 }  // namespace vorla::lv2

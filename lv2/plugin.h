@@ -102,10 +102,6 @@ private:
     void DeliverPanelMessages();
     void OnPanelMessage(int32_t tag, const void* data, int32_t length);
 
-    // Run time: the piece of `count` samples at `position` in the run's ports
-    // through the module into the output ports.
-    void RunPiece(uint32_t position, int32_t count);
-
     // Tests look at the module object a running plug-in drives.
     friend class PluginInspector;
 
