@@ -119,8 +119,9 @@ const float* InputFeeder::SignalOf(const Input& input, int64_t position) const
     return signal != nullptr ? signal + position : nullptr;
 }
 
-void InputFeeder::Feed(Input& input, int64_t position, int32_t count, std::span<const NoteSegment> segments)
+void InputFeeder::Feed(Input& input, int64_t position, int32_t count, const NoteSegments& notes)
 {
+    const std::span<const NoteSegment> segments = notes.Segments();
     const float knob = KnobOf(input);
     const float* signal = SignalOf(input, position);
     // 3. The notes' share, the same over the whole piece when it has one segment.

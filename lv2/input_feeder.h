@@ -75,12 +75,12 @@ public:
         if (m_ports_changed || frames != m_shared_frames) FindSharedPorts(frames);
     }
     // Run time: feeds every input the piece of `count` samples that starts
-    // `position` samples into the run, with the notes' `segments` of that
-    // piece (note_segments.h).
-    void FeedPiece(int64_t position, int32_t count, std::span<const NoteSegment> segments)
+    // `position` samples into the run, with the segments `notes` collected
+    // for that piece.
+    void FeedPiece(int64_t position, int32_t count, const NoteSegments& notes)
     {
         m_flat_count = 0;
-        for (Input& input : m_inputs) Feed(input, position, count, segments);
+        for (Input& input : m_inputs) Feed(input, position, count, notes);
     }
 
 private:
@@ -111,7 +111,7 @@ private:
     void ReadKnob(Input& input) const;
     float KnobOf(Input& input) const;
     const float* SignalOf(const Input& input, int64_t position) const;
-    void Feed(Input& input, int64_t position, int32_t count, std::span<const NoteSegment> segments);
+    void Feed(Input& input, int64_t position, int32_t count, const NoteSegments& notes);
     bool PortIsFlat(const float* samples, int32_t count);
     void ReturnBuffer(Input& input);
 

@@ -246,7 +246,7 @@ void Plugin::Run(uint32_t frames)
         const auto count =
             static_cast<int32_t>(std::min<uint32_t>(frames - position, static_cast<uint32_t>(m_block_size)));
         m_notes.CollectPiece(position, count);
-        m_feeder.FeedPiece(position, count, m_notes.Segments());
+        m_feeder.FeedPiece(position, count, m_notes);
         // The module writes straight into the output ports where it can.
         for (Output& output : m_outputs) {
             auto* port = static_cast<float*>(m_connections[static_cast<size_t>(output.port)]);
