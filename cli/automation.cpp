@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pin_text.h"
+
 namespace vorla::cli {
 
 int64_t AutomationReader::Clock(const Json& value, const std::string& place) const
@@ -33,7 +35,8 @@ std::vector<host::Breakpoint> AutomationReader::Breakpoints(const Json& value, c
                                            : "expected [seconds, value]");
         host::Breakpoint breakpoint;
         breakpoint.clock = Clock(point[0], point_place + "[0]");
-        breakpoint.value = static_cast<float>(m_reader.Number(point[1], point_place + "[1]", -1e9, 1e9) / 10.0);
+        breakpoint.value =
+            static_cast<float>(m_reader.Number(point[1], point_place + "[1]", -1e9, 1e9) / host::VORLA_PIN_TENTHS);
         breakpoint.ramp = std::string(kind) == "ramp";
         if (marked) {
             const std::string how = m_reader.Text(point[2], point_place + "[2]");
@@ -56,9 +59,10 @@ std::vector<host::Breakpoint> AutomationReader::GatePattern(const Json& value, c
     const double every = m_reader.Number(gate["every"], at + ".every", 1e-4, 3600.0);
     const double length = m_reader.Number(gate["length"], at + ".length", 0.0, 3600.0);
     if (length >= every) m_reader.Fail(at + ".length", "must be shorter than \"every\"");
-    const float level = gate.contains("level")
-                            ? static_cast<float>(m_reader.Number(gate["level"], at + ".level", -1e6, 1e6) / 10.0)
-                            : 1.0f;
+    const float level =
+        gate.contains("level")
+            ? static_cast<float>(m_reader.Number(gate["level"], at + ".level", -1e6, 1e6) / host::VORLA_PIN_TENTHS)
+            : 1.0f;
     const double from = gate.contains("from") ? m_reader.Number(gate["from"], at + ".from", 0.0, 86400.0) : 0.0;
     // Pulses past the end of the render are never heard: they are not made, so
     // that a short file cannot ask for billions of them.

@@ -9,6 +9,7 @@
 #include "module_instance.h"
 #include "module_library.h"
 #include "panel_instance.h"
+#include "pin_text.h"
 
 namespace vorla::cli {
 

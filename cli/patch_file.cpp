@@ -8,6 +8,7 @@
 #include "host_error.h"
 #include "json_reader.h"
 #include "patch_outputs.h"
+#include "pin_text.h"
 
 namespace vorla::cli {
 
@@ -137,7 +138,7 @@ void Reader::ReadInput(int32_t module, const std::string& pin_name, const Json& 
     if (value.is_object()) {
         patch.SetAutomation(ref, automation.Breakpoints(value, place));
     } else if (value.is_number()) {
-        patch.SetValue(ref, static_cast<float>(value.get<double>() / 10.0));
+        patch.SetValue(ref, static_cast<float>(value.get<double>() / host::VORLA_PIN_TENTHS));
     } else {
         Fail(place, std::string("expected a number (in tenths: 10 is a sample value of 1.0) or an automation, found ") +
                         TypeName(value));

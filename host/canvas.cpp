@@ -34,7 +34,6 @@ Canvas::~Canvas() { Registry().erase(m_dc); }
 
 uint32_t Canvas::SetPixel(int32_t x, int32_t y, Colour colour)
 {
-    ++m_pixel_calls;
     if (m_record_calls) m_calls.push_back({x, y, colour});
     if (x < 0 || y < 0 || x >= m_image.Width() || y >= m_image.Height()) return kPixelFailed;
     m_image.SetPixel(x, y, colour & 0xFFFFFFu);

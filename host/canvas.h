@@ -54,8 +54,6 @@ public:
     void RecordCalls(bool record) { m_record_calls = record; }
     const std::vector<PixelCall>& Calls() const { return m_calls; }
     void ClearCalls() { m_calls.clear(); }
-    // Pixel calls since the canvas was made, recorded or not.
-    int64_t PixelCallCount() const { return m_pixel_calls; }
 
     // The pixel call on this canvas: sets the pixel (clipped) and answers the
     // colour set, or kPixelFailed outside the picture.
@@ -69,7 +67,6 @@ private:
     int32_t m_dc;
     bool m_record_calls = false;
     std::vector<PixelCall> m_calls;
-    int64_t m_pixel_calls = 0;
 };
 
 // What the exported SetPixel does: the pixel call on the canvas registered

@@ -1,8 +1,7 @@
 #include "module_instance.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
+#include <utility>
 
 #include "host_error.h"
 #include "panel_instance.h"
@@ -12,45 +11,14 @@ namespace vorla::host {
 namespace {
 
 constexpr int32_t kMaxDescribedPins = 4096;
-constexpr size_t kOpcodeBuckets = 64;
 
 // Events the host itself turns into a variable write before the notification.
 constexpr int32_t kListWriteFlag = 0x40000000;
 
 }  // namespace
 
-std::vector<ListEntry> ParseListEntries(const std::string& extra_text)
-{
-    std::vector<ListEntry> entries;
-    size_t start = 0;
-    int32_t position = 0;
-    while (start <= extra_text.size()) {
-        size_t comma = extra_text.find(',', start);
-        if (comma == std::string::npos) comma = extra_text.size();
-        std::string entry = extra_text.substr(start, comma - start);
-        const size_t first = entry.find_first_not_of(' ');
-        entry = first == std::string::npos ? std::string() : entry.substr(first);
-        const size_t equals = entry.find('=');
-        if (equals == std::string::npos) {
-            entries.push_back({entry, position});
-        } else {
-            entries.push_back(
-                {entry.substr(0, equals), static_cast<int32_t>(std::strtol(entry.c_str() + equals + 1, nullptr, 10))});
-        }
-        ++position;
-        start = comma + 1;
-    }
-    return entries;
-}
-
-float DefaultSampleValue(const PinDescription& pin)
-{
-    if (!pin.has_default) return 0.0f;
-    return std::strtof(pin.default_text.c_str(), nullptr) / 10.0f;
-}
-
 ModuleInstance::ModuleInstance(const ModuleLibrary& library, InstanceOptions options)
-    : m_library(library), m_options(options), m_call_counts(kOpcodeBuckets, 0)
+    : m_library(library), m_options(std::move(options))
 {
     if (m_options.block_size <= 0) throw HostError("block size must be positive for '" + library.Path() + "'");
     m_record =
@@ -97,11 +65,10 @@ ModuleInstance::ModuleInstance(const ModuleLibrary& library, InstanceOptions opt
             const float start = pin.direction == DR_IN ? DefaultSampleValue(pin) : 0.0f;
             m_buffers[i].assign(static_cast<size_t>(m_options.block_size), start);
         } else if (pin.datatype == DT_LIST && pin.has_default) {
-            m_list_values[i] = static_cast<int16_t>(std::strtol(pin.default_text.c_str(), nullptr, 10));
+            m_list_values[i] = static_cast<int16_t>(DefaultWholeNumber(pin));
         }
     }
     m_events.reserve(256);
-    if (m_options.log_calls) m_calls.reserve(4096);
 }
 
 ModuleInstance::~ModuleInstance()
@@ -183,8 +150,6 @@ void ModuleInstance::PresetList(int32_t pin, int16_t value)
     if (m_open || m_closed) throw HostError("a list can be preset only before the module opens");
     m_list_values[static_cast<size_t>(pin)] = value;
 }
-
-int16_t ModuleInstance::ListValue(int32_t pin) const { return m_list_values.at(static_cast<size_t>(pin)); }
 
 void ModuleInstance::SetInputStatus(int32_t pin, int32_t status, int64_t clock)
 {
@@ -334,12 +299,6 @@ intptr_t ModuleInstance::Dispatch(int32_t opcode, int32_t index, int32_t value, 
     return result;
 }
 
-int64_t ModuleInstance::CallCount(int32_t opcode) const
-{
-    if (opcode < 0 || static_cast<size_t>(opcode) >= m_call_counts.size()) return 0;
-    return m_call_counts[static_cast<size_t>(opcode)];
-}
-
 void ModuleInstance::PostPanelMessage(int32_t tag, const void* data, int32_t length)
 {
     if (m_call_depth == 0) {
@@ -375,8 +334,8 @@ intptr_t VORLA_CDECL ModuleInstance::HostCallback(void* record, int32_t opcode, 
 
 intptr_t ModuleInstance::OnHostCall(int32_t opcode, int32_t index, int32_t value, void* ptr)
 {
-    if (opcode >= 0 && static_cast<size_t>(opcode) < m_call_counts.size()) ++m_call_counts[static_cast<size_t>(opcode)];
-    if (m_options.log_calls) m_calls.push_back({opcode, index, value, reinterpret_cast<intptr_t>(ptr), m_clock});
+    if (m_options.on_host_call)
+        m_options.on_host_call({opcode, index, value, reinterpret_cast<intptr_t>(ptr), m_clock});
 
     switch (opcode) {
     case HOST_PIN_STATUS:

@@ -18,25 +18,12 @@
 #include <vector>
 
 #include "module_library.h"
+#include "pin_text.h"
 #include "vorla_abi.h"
 
 namespace vorla::host {
 
 class PanelInstance;
-
-// One pin as the module described it.
-struct PinDescription {
-    int32_t index = 0;
-    std::string name;
-    int32_t direction = DR_IN;
-    int32_t datatype = DT_FSAMPLE;
-    bool has_default = false;
-    std::string default_text;
-    bool has_extra = false;
-    std::string extra_text;
-    int32_t flags = 0;
-    void* variable = nullptr;  // the module variable bound to the pin, or null
-};
 
 // One call the module made into the host callback.
 struct HostCall {
@@ -47,14 +34,19 @@ struct HostCall {
     int64_t clock;  // the host's sample clock when the call was made
 };
 
+// Sees every call a module or panel makes into the host callback, before the
+// host answers it: for a host that watches what a module does (tests). Empty
+// by default, when the calls cost nothing more than the answer.
+using HostCallHook = std::function<void(const HostCall&)>;
+
 struct InstanceOptions {
     float sample_rate = 44100.0f;
     int32_t block_size = 1024;
     // Pins the host holds for the object; a negative value means as many as
     // the module described (the host may hold more for a repeatable last pin).
     int32_t pin_count = -1;
-    // Keep a log of every host call (tests); off for long renders.
-    bool log_calls = false;
+    // Called for every host call from makeModule on; none by default.
+    HostCallHook on_host_call;
     // Send MOD_SAMPLE_RATE and MOD_BLOCK_SIZE before MOD_OPEN.
     bool send_rate_and_size = true;
     // After MOD_OPEN, tell the module the status of every input (EV_PIN_STATUS at
@@ -65,15 +57,6 @@ struct InstanceOptions {
     // Off: the buffers keep whatever they held.
     bool hold_outputs_while_asleep = false;
 };
-
-// The entries of a list pin's text: "a,b,c" or "2=2,4=4".
-struct ListEntry {
-    std::string text;
-    int32_t value;
-};
-std::vector<ListEntry> ParseListEntries(const std::string& extra_text);
-// A float input's starting sample from its default text ("10" is 1.0).
-float DefaultSampleValue(const PinDescription& pin);
 
 class ModuleInstance {
 public:
@@ -113,7 +96,6 @@ public:
     // Before Open: the value a list pin holds when the module opens (instead of
     // its default text). No event; Open writes it into the module's variable.
     void PresetList(int32_t pin, int16_t value);
-    int16_t ListValue(int32_t pin) const;
     // Sets an input's status as the host knows it and tells the module at `clock`
     // (the current clock when negative).
     void SetInputStatus(int32_t pin, int32_t status, int64_t clock = -1);
@@ -146,13 +128,6 @@ public:
 
     bool Asleep() const { return m_asleep; }
     int32_t OutputStatus(int32_t pin) const { return m_output_status.at(static_cast<size_t>(pin)); }
-    // The process entry the host calls, as last announced by HOST_PROCESS_CHANGED.
-    VorlaProcessEntry ProcessEntry() const { return m_process_entry; }
-
-    // Host-call bookkeeping.
-    const std::vector<HostCall>& Calls() const { return m_calls; }
-    void ClearCalls() { m_calls.clear(); }
-    int64_t CallCount(int32_t opcode) const;
 
     // Called when the module reports an output status (pin, status, clock).
     std::function<void(int32_t, int32_t, int64_t)> on_output_status;
@@ -203,8 +178,6 @@ private:
     std::vector<uint8_t> m_connected;
     std::vector<HostEvent> m_events;  // sorted by time stamp
     std::deque<PanelMessage> m_panel_messages;
-    std::vector<HostCall> m_calls;
-    std::vector<int64_t> m_call_counts;
     VorlaProcessEntry m_process_entry = nullptr;
     PanelInstance* m_panel = nullptr;
     int64_t m_clock = 0;

@@ -1,10 +1,13 @@
 #include "panel_instance.h"
 
+#include <utility>
+
 #include "host_error.h"
 
 namespace vorla::host {
 
-PanelInstance::PanelInstance(const ModuleLibrary& library, bool log_calls) : m_log_calls(log_calls)
+PanelInstance::PanelInstance(const ModuleLibrary& library, HostCallHook on_host_call)
+    : m_on_host_call(std::move(on_host_call))
 {
     m_record = static_cast<GuiRecord*>(library.MakeModule(0, VORLA_MAKE_PANEL, &PanelInstance::HostCallback, this));
     if (m_record == nullptr) throw HostError("module library '" + library.Path() + "' has no panel");
@@ -61,7 +64,7 @@ intptr_t VORLA_CDECL PanelInstance::HostCallback(void* record, int32_t opcode, i
 
 intptr_t PanelInstance::OnHostCall(int32_t opcode, int32_t index, int32_t value, void* ptr)
 {
-    if (m_log_calls) m_calls.push_back({opcode, index, value, reinterpret_cast<intptr_t>(ptr), 0});
+    if (m_on_host_call) m_on_host_call({opcode, index, value, reinterpret_cast<intptr_t>(ptr), 0});
     switch (opcode) {
     case GUI_HOST_REPAINT:
         m_repaint_requested = true;

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 #include "module_instance.h"
 #include "module_library.h"
@@ -15,7 +14,9 @@ namespace vorla::host {
 class PanelInstance {
 public:
     // Creates the panel; throws HostError when the library has none.
-    explicit PanelInstance(const ModuleLibrary& library, bool log_calls = false);
+    // `on_host_call` sees every call the panel makes into the host from
+    // makeModule on (clock 0); none by default.
+    explicit PanelInstance(const ModuleLibrary& library, HostCallHook on_host_call = {});
     ~PanelInstance();
     PanelInstance(const PanelInstance&) = delete;
     PanelInstance& operator=(const PanelInstance&) = delete;
@@ -44,9 +45,6 @@ public:
     int32_t RequestedWidth() const { return m_requested_width; }
     int32_t RequestedHeight() const { return m_requested_height; }
 
-    const std::vector<HostCall>& Calls() const { return m_calls; }
-    void ClearCalls() { m_calls.clear(); }
-
     static intptr_t VORLA_CDECL HostCallback(void* record, int32_t opcode, int32_t index, int32_t value, void* ptr,
                                              float opt);
 
@@ -55,8 +53,7 @@ private:
 
     GuiRecord* m_record = nullptr;
     ModuleInstance* m_module = nullptr;
-    std::vector<HostCall> m_calls;
-    bool m_log_calls;
+    HostCallHook m_on_host_call;
     bool m_repaint_requested = false;
     int32_t m_requested_width = 0;
     int32_t m_requested_height = 0;

@@ -76,11 +76,12 @@ int32_t Patch::AddModule(const std::string& name, const std::string& library_pat
     options.block_size = m_options.block_size;
     options.announce_inputs = false;  // Start tells each input's status itself
     options.hold_outputs_while_asleep = true;
-    options.log_calls = m_options.log_calls;
+    const int32_t number = static_cast<int32_t>(m_modules.size());
+    if (m_options.on_host_call)
+        options.on_host_call = [hook = m_options.on_host_call, number](const HostCall& call) { hook(number, call); };
     auto module = std::make_unique<Module>();
     module->name = name;
     module->instance = std::make_unique<ModuleInstance>(*library->second, options);
-    const int32_t number = static_cast<int32_t>(m_modules.size());
     module->instance->on_output_status = [this, number](int32_t pin, int32_t status, int64_t clock) {
         OnOutputStatus(number, pin, status, clock);
     };

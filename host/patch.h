@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,8 +55,9 @@ struct ListStep {
 struct PatchOptions {
     float sample_rate = 44100.0f;
     int32_t block_size = 256;
-    // Keep every module's log of host calls (ModuleInstance::Calls), for tests.
-    bool log_calls = false;
+    // Called for every host call of every module (its number, the call), from
+    // its makeModule on; none by default.
+    std::function<void(int32_t, const HostCall&)> on_host_call;
 };
 
 // Where a signal lives: a module of the patch and one of its pins.

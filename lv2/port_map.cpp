@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
+#include <optional>
 #include <set>
 
 #include "host_error.h"
@@ -21,18 +21,11 @@ void KnobRange(const host::PinDescription& pin, PortDescription& port)
 {
     port.minimum = VORLA_LV2_KNOB_MINIMUM;
     port.maximum = VORLA_LV2_KNOB_MAXIMUM;
-    if (pin.has_extra) {
-        const char* text = pin.extra_text.c_str();
-        char* end = nullptr;
-        const float first = std::strtof(text, &end);
-        if (end != text && *end == ',') {
-            const char* second_text = end + 1;
-            const float second = std::strtof(second_text, &end);
-            if (end != second_text && std::isfinite(first) && std::isfinite(second) && first != second) {
-                port.minimum = std::min(first, second);
-                port.maximum = std::max(first, second);
-            }
-        }
+    const std::optional<host::RangeText> range =
+        pin.has_extra ? host::ParseRangeText(pin.extra_text) : std::optional<host::RangeText>();
+    if (range) {
+        port.minimum = std::min(range->first, range->second);
+        port.maximum = std::max(range->first, range->second);
     }
     port.minimum = std::min(port.minimum, port.default_value);
     port.maximum = std::max(port.maximum, port.default_value);
@@ -97,7 +90,7 @@ PluginLayout LayoutOf(const std::string& module, const host::ModuleLibrary& libr
             port.symbol = UniqueSymbol(symbol, taken);
             // The default text itself: knob / 10 then gives the module exactly
             // the sample value a host gives from that text.
-            port.default_value = pin.has_default ? std::strtof(pin.default_text.c_str(), nullptr) : 0.0f;
+            port.default_value = host::DefaultTenths(pin);
             KnobRange(pin, port);
             layout.ports.push_back(port);
             PortDescription signal;
@@ -127,7 +120,7 @@ PluginLayout LayoutOf(const std::string& module, const host::ModuleLibrary& libr
             // first entry, as the module's variable would not hold it either.
             port.default_value = static_cast<float>(port.entries.front().value);
             if (pin.has_default) {
-                const int32_t value = static_cast<int32_t>(std::strtol(pin.default_text.c_str(), nullptr, 10));
+                const auto value = static_cast<int32_t>(host::DefaultWholeNumber(pin));
                 for (const PortEntry& entry : port.entries)
                     if (entry.value == value) port.default_value = static_cast<float>(value);
             }
@@ -139,8 +132,7 @@ PluginLayout LayoutOf(const std::string& module, const host::ModuleLibrary& libr
             port.symbol = UniqueSymbol(symbol, taken);
             port.minimum = 0.0f;
             port.maximum = 1.0f;
-            port.default_value =
-                pin.has_default && std::strtol(pin.default_text.c_str(), nullptr, 10) != 0 ? 1.0f : 0.0f;
+            port.default_value = host::DefaultWholeNumber(pin) != 0 ? 1.0f : 0.0f;
             layout.ports.push_back(port);
             break;
         default:

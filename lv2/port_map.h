@@ -19,13 +19,14 @@
 
 #include "module_instance.h"
 #include "module_library.h"
+#include "pin_text.h"
 
 namespace vorla::lv2 {
 
 // The plug-in URIs: VORLA_LV2_URI_PREFIX + module name.
 inline constexpr const char* VORLA_LV2_URI_PREFIX = "urn:vorla:lv2:";
-// Knob units per sample value: the modules' pin texts count in tenths.
-inline constexpr float VORLA_LV2_KNOB_UNITS = 10.0f;
+// Knob units per sample value: a knob counts in the pin texts' tenths.
+inline constexpr float VORLA_LV2_KNOB_UNITS = host::VORLA_PIN_TENTHS;
 // The knob range of an audio input whose pin gives no range text (tenths),
 // widened to take in the default.
 inline constexpr float VORLA_LV2_KNOB_MINIMUM = -10.0f;

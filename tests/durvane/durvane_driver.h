@@ -23,12 +23,13 @@ inline const vorla::host::ModuleLibrary& Library()
 }
 
 // An opened instance in the given modes, its "Time" input announced with
-// `status`, all notifications delivered.
-inline std::unique_ptr<vorla::host::ModuleInstance> Open(int16_t pitch_mode, int16_t time_mode,
-                                                         int32_t status = STATUS_STREAMING,
-                                                         vorla::host::InstanceOptions options = {})
+// `status`, all notifications delivered; of type `Instance`, a ModuleInstance
+// or one derived from it.
+template <class Instance = vorla::host::ModuleInstance>
+std::unique_ptr<Instance> Open(int16_t pitch_mode, int16_t time_mode, int32_t status = STATUS_STREAMING,
+                               vorla::host::InstanceOptions options = {})
 {
-    auto module = std::make_unique<vorla::host::ModuleInstance>(Library(), options);
+    auto module = std::make_unique<Instance>(Library(), options);
     module->Open();
     module->SetList(kPitchMode, pitch_mode);
     module->SetList(kTimeMode, time_mode);

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "call_log.h"
 #include "durvane_driver.h"
 
 namespace durvane_test {
@@ -15,7 +16,6 @@ InstanceOptions Quiet()
 {
     InstanceOptions options;
     options.announce_inputs = false;
-    options.log_calls = true;
     return options;
 }
 
@@ -24,7 +24,7 @@ InstanceOptions Quiet()
 // 0 counts as milliseconds; a pitch mode outside the list changes nothing.
 TEST(DurvaneProcess, ModePinsChooseOneOfSixFunctions)
 {
-    vorla::host::ModuleInstance module(Library(), Quiet());
+    vorla::test::LoggedInstance module(Library(), Quiet());
     const VorlaProcessEntry null_process = module.Record()->process;
     module.Open();
     module.SetInputStatus(kTime, STATUS_STREAMING);
@@ -73,7 +73,7 @@ TEST(DurvaneStatus, OutputCarriesTheInputStatus)
                  {STATUS_STREAMING, STATUS_STREAMING}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
-        auto module = Open(kOct, kSeconds, STATUS_STREAMING, Quiet());
+        auto module = Open<vorla::test::LoggedInstance>(kOct, kSeconds, STATUS_STREAMING, Quiet());
         module->SetClock(500);
         module->ClearCalls();
         module->SetInputStatus(kTime, c.input);
@@ -95,7 +95,7 @@ TEST(DurvaneSleep, AsksOnceABlockHasPassedSinceTheNotification)
 {
     for (int32_t status : {STATUS_CHANGED_ONCE, STATUS_STREAMING}) {
         SCOPED_TRACE(status);
-        auto module = Open(kHz, kMilliseconds, status, Quiet());
+        auto module = Open<vorla::test::LoggedInstance>(kHz, kMilliseconds, status, Quiet());
         const int64_t base = module->CallCount(HOST_SLEEP);
         auto sleeps_after = [&](int32_t count) {
             module->ProcessRaw(0, count);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "call_log.h"
 #include "patch.h"
 #include "plugin_path.h"
 
@@ -23,20 +25,26 @@ using vorla::test::PluginPath;
 // ovenda pins.
 constexpr int32_t kGate = 0, kAttack = 1, kAmp = 5, kOut = 6;
 
-PatchOptions Options(int32_t block = 64)
+// Each module's host calls, by its number in the patch.
+using ModuleCalls = std::map<int32_t, vorla::test::CallLog>;
+
+// The options of the tests' patches; with `calls`, every module's host calls go
+// there.
+PatchOptions Options(int32_t block = 64, ModuleCalls* calls = nullptr)
 {
     PatchOptions options;
     options.sample_rate = 48000.0f;
     options.block_size = block;
-    options.log_calls = true;
+    if (calls != nullptr)
+        options.on_host_call = [calls](int32_t module, const HostCall& call) { (*calls)[module].Add(call); };
     return options;
 }
 
 // The clocks at which a module reported its output's status, with the status.
-std::vector<std::pair<int64_t, int32_t>> StatusReports(const Patch& patch, int32_t module, int64_t after = 0)
+std::vector<std::pair<int64_t, int32_t>> StatusReports(ModuleCalls& calls, int32_t module, int64_t after = 0)
 {
     std::vector<std::pair<int64_t, int32_t>> reports;
-    for (const HostCall& call : patch.Instance(module).Calls())
+    for (const HostCall& call : calls[module].Calls())
         if (call.opcode == HOST_PIN_STATUS && call.ptr >= after) reports.push_back({call.ptr, call.value});
     return reports;
 }
@@ -55,7 +63,8 @@ std::vector<float> RunBlocks(Patch& patch, PinRef pin, int32_t blocks)
 
 TEST(Patch, OutputStatusesReachTheInputsTheyFeedAtTheirClocks)
 {
-    Patch patch(Options());
+    ModuleCalls calls;
+    Patch patch(Options(64, &calls));
     // Added downstream first: the order comes from the wire, not the listing.
     const int32_t follower = patch.AddModule("follower", PluginPath("ovenda"));
     const int32_t leader = patch.AddModule("leader", PluginPath("ovenda"));
@@ -75,13 +84,13 @@ TEST(Patch, OutputStatusesReachTheInputsTheyFeedAtTheirClocks)
 
     // Every status the leader reported after open woke the follower at that
     // very clock: ovenda answers an input status with its own.
-    const auto leader_reports = StatusReports(patch, leader, 1);
+    const auto leader_reports = StatusReports(calls, leader, 1);
     ASSERT_GE(leader_reports.size(), 2u);
     EXPECT_NE(
         std::find(leader_reports.begin(), leader_reports.end(), std::pair<int64_t, int32_t>{1000, STATUS_STREAMING}),
         leader_reports.end());
     EXPECT_EQ(leader_reports.back().second, STATUS_CHANGED_ONCE);
-    const auto follower_reports = StatusReports(patch, follower, 1);
+    const auto follower_reports = StatusReports(calls, follower, 1);
     for (const auto& [clock, status] : leader_reports) {
         bool answered = false;
         for (const auto& report : follower_reports) answered = answered || report.first == clock;
@@ -95,7 +104,8 @@ TEST(Patch, OutputStatusesReachTheInputsTheyFeedAtTheirClocks)
 
 TEST(Patch, AutomationStepsAtItsClockAndRampsAsAStream)
 {
-    Patch patch(Options(256));
+    ModuleCalls calls;
+    Patch patch(Options(256, &calls));
     const int32_t env = patch.AddModule("env", PluginPath("ovenda"));
     // A step in the middle of a block, and a ramp of the amplitude after it.
     patch.SetAutomation({env, kGate}, {{0, 0.0f}, {1000, 1.0f}});
@@ -107,7 +117,7 @@ TEST(Patch, AutomationStepsAtItsClockAndRampsAsAStream)
     EXPECT_EQ(out[999], 0.0f);
     EXPECT_GT(out[1000] + out[1001], 0.0f);
     // The step reached the module at its clock: ovenda wakes and streams.
-    const auto reports = StatusReports(patch, env, 1);
+    const auto reports = StatusReports(calls, env, 1);
     EXPECT_NE(std::find(reports.begin(), reports.end(), std::pair<int64_t, int32_t>{1000, STATUS_STREAMING}),
               reports.end());
 

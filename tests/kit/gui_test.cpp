@@ -47,7 +47,7 @@ TEST_P(GuiTest, FreshRecord)
 
 TEST_P(GuiTest, OpcodesReachTheirHooks)
 {
-    PanelInstance panel(*m_library, true);
+    PanelInstance panel(*m_library);
     struct OpenCase {
         int32_t index;
         int32_t flag;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "call_log.h"
 #include "death_regex.h"
 #include "host_error.h"
 #include "module_instance.h"
@@ -15,6 +16,7 @@
 using vorla::host::InstanceOptions;
 using vorla::host::ModuleInstance;
 using vorla::host::ModuleLibrary;
+using vorla::test::LoggedInstance;
 
 namespace {
 
@@ -43,14 +45,13 @@ protected:
         }
     }
 
-    std::unique_ptr<ModuleInstance> Make(int32_t pin_count = -1)
+    std::unique_ptr<LoggedInstance> Make(int32_t pin_count = -1)
     {
         InstanceOptions options;
-        options.log_calls = true;
         options.announce_inputs = false;
         options.pin_count = pin_count;
         options.block_size = 64;
-        return std::make_unique<ModuleInstance>(*m_library, options);
+        return std::make_unique<LoggedInstance>(*m_library, options);
     }
 
     void Notify(ModuleInstance& module, int32_t action, int32_t index = 0)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "call_log.h"
 #include "module_instance.h"
 #include "module_library.h"
 #include "pin_table.h"
@@ -24,10 +25,9 @@ protected:
     void Open(bool a_connected = true, bool b_connected = true, int32_t pin_count = -1)
     {
         InstanceOptions options;
-        options.log_calls = true;
         options.pin_count = pin_count;
         options.announce_inputs = pin_count < 0;  // nothing to announce for pins the host lacks
-        module = std::make_unique<ModuleInstance>(library, options);
+        module = std::make_unique<vorla::test::LoggedInstance>(library, options);
         module->SetConnected(0, a_connected);
         if (pin_count != 1) module->SetConnected(1, b_connected);
         module->Open();
@@ -68,7 +68,7 @@ protected:
     }
 
     ModuleLibrary library{vorla::test::PluginPath("koptra")};
-    std::unique_ptr<ModuleInstance> module;
+    std::unique_ptr<vorla::test::LoggedInstance> module;
 };
 
 TEST_F(Capture, DescribesItselfAndItsTwoInputs)

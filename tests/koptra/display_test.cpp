@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "call_log.h"
 #include "canvas.h"
 #include "module_library.h"
 #include "panel_instance.h"
@@ -34,7 +35,7 @@ protected:
     }
 
     ModuleLibrary library{vorla::test::PluginPath("koptra")};
-    PanelInstance panel{library, true};
+    vorla::test::LoggedPanel panel{library};
     Canvas canvas{100, 100};
 };
 
@@ -276,7 +277,7 @@ TEST_F(Display, AnswersTheBaseOpcodesAndCarriesItsRecord)
     EXPECT_EQ(record->magic, 0x56475549);
     EXPECT_EQ(record->version, 1);
     EXPECT_NE(record->dispatcher, nullptr);
-    EXPECT_EQ(record->host_value, static_cast<void*>(&panel));
+    EXPECT_EQ(record->host_value, static_cast<void*>(static_cast<PanelInstance*>(&panel)));
     EXPECT_NE(record->object, nullptr);
     for (uint8_t byte : record->reserved) EXPECT_EQ(byte, 0);
     const int32_t opcodes[] = {GUI_OPEN, GUI_POINTER_A, GUI_INDEXED_NOTICE, GUI_QUERY_FLAG, GUI_INDEX_B, 13, 99, -1};

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "call_log.h"
 #include "canvas.h"
 #include "module_instance.h"
 #include "module_library.h"
@@ -22,9 +23,7 @@ class Scope : public ::testing::Test {
 protected:
     Scope()
     {
-        InstanceOptions options;
-        options.log_calls = true;
-        module = std::make_unique<ModuleInstance>(library, options);
+        module = std::make_unique<vorla::test::LoggedInstance>(library);
         module->SetConnected(0, true);
         module->SetConnected(1, true);
         module->Open();
@@ -49,7 +48,7 @@ protected:
     }
 
     ModuleLibrary library{vorla::test::PluginPath("koptra")};
-    std::unique_ptr<ModuleInstance> module;
+    std::unique_ptr<vorla::test::LoggedInstance> module;
     PanelInstance panel{library};
     Canvas canvas{100, 100};
 };

@@ -36,11 +36,12 @@ struct Settings {
     int16_t mode = 0;
 };
 
-// An opened instance whose inputs hold `settings` in every sample.
-inline std::unique_ptr<vorla::host::ModuleInstance> Open(const Settings& settings,
-                                                         vorla::host::InstanceOptions options = {})
+// An opened instance whose inputs hold `settings` in every sample; of type
+// `Instance`, a ModuleInstance or one derived from it.
+template <class Instance = vorla::host::ModuleInstance>
+std::unique_ptr<Instance> Open(const Settings& settings, vorla::host::InstanceOptions options = {})
 {
-    auto module = std::make_unique<vorla::host::ModuleInstance>(Library(), options);
+    auto module = std::make_unique<Instance>(Library(), options);
     module->Open();
     const std::pair<int32_t, float> inputs[] = {{kGate, 0.0f},
                                                 {kA, settings.a},

@@ -2,6 +2,7 @@
 // status change.
 #include <gtest/gtest.h>
 
+#include "call_log.h"
 #include "morvet_driver.h"
 
 namespace morvet_test {
@@ -16,12 +17,11 @@ InstanceOptions Logged()
 {
     InstanceOptions options;
     options.block_size = kBlock;
-    options.log_calls = true;
     return options;
 }
 
 // The host calls of one block, apart from sample-clock reads.
-std::vector<HostCall> BlockCalls(vorla::host::ModuleInstance& module, int32_t count)
+std::vector<HostCall> BlockCalls(vorla::test::LoggedInstance& module, int32_t count)
 {
     module.ClearCalls();
     module.RunBlock(count);
@@ -37,7 +37,7 @@ TEST(MorvetSleep, AtRestOnlyModesOneAndThreeReportAndSleep)
         SCOPED_TRACE(mode);
         Settings settings;
         settings.mode = mode;
-        auto module = Open(settings, Logged());
+        auto module = Open<vorla::test::LoggedInstance>(settings, Logged());
         module->DeliverDueEvents();
         const bool sleeps = mode % 2 == 1;
 
@@ -72,7 +72,7 @@ TEST(MorvetSleep, AnyInputStatusChangeWakesItForTheNextNote)
 {
     Settings settings;
     settings.mode = 1;
-    auto module = Open(settings, Logged());
+    auto module = Open<vorla::test::LoggedInstance>(settings, Logged());
     const VorlaProcessEntry envelope = module->Record()->process;
     vorla::test::Render(*module, kOut, 2);
     ASSERT_TRUE(module->Asleep());
@@ -95,7 +95,7 @@ TEST(MorvetSleep, ZeroSustainWithTheGateHeldIsNotRest)
     Settings settings;
     settings.mode = 3;
     settings.d = 0.0f;
-    auto module = Open(settings, Logged());
+    auto module = Open<vorla::test::LoggedInstance>(settings, Logged());
     vorla::test::Fill(*module, kGate, 1.0f);
     module->RunBlock(kBlock);  // the attack starts on the first sample
     vorla::test::Render(*module, kOut, 30);

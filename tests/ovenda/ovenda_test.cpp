@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "call_log.h"
 #include "module_instance.h"
 #include "pin_table.h"
 #include "plugin_path.h"
@@ -26,13 +27,12 @@ const ModuleLibrary& Library()
     return library;
 }
 
-std::unique_ptr<ModuleInstance> MakeEnvelope(int32_t block_size = 1024, bool announce = false)
+std::unique_ptr<vorla::test::LoggedInstance> MakeEnvelope(int32_t block_size = 1024, bool announce = false)
 {
     InstanceOptions options;
     options.block_size = block_size;
-    options.log_calls = true;
     options.announce_inputs = announce;
-    auto module = std::make_unique<ModuleInstance>(Library(), options);
+    auto module = std::make_unique<vorla::test::LoggedInstance>(Library(), options);
     module->Open();
     return module;
 }
@@ -200,7 +200,7 @@ TEST(Ovenda, DecayChangeTakesEffectWithinFourSamples)
 }
 
 // The calls the host received, of the opcodes that tell the sleep cycle.
-std::vector<int32_t> SleepCalls(const ModuleInstance& module)
+std::vector<int32_t> SleepCalls(const vorla::test::CallLog& module)
 {
     std::vector<int32_t> calls;
     for (const auto& call : module.Calls()) {

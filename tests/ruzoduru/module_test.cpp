@@ -8,6 +8,7 @@
 #include <xmmintrin.h>
 #endif
 
+#include "call_log.h"
 #include "pin_table.h"
 #include "rig.h"
 
@@ -80,9 +81,7 @@ TEST(RuzoduruModule, Pins)
 
 TEST(RuzoduruModule, OpenInstallsProcessAndStreamsBothOutputsForEver)
 {
-    vorla::host::InstanceOptions options;
-    options.log_calls = true;
-    ModuleInstance module(Library(), options);
+    vorla::test::LoggedInstance module(Library());
     module.Open();
     EXPECT_EQ(module.CallCount(HOST_PROCESS_CHANGED), 1);
     int32_t reports = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "call_log.h"
 #include "lfo_fixture.h"
 #include "pin_table.h"
 
@@ -65,9 +66,8 @@ TEST(VimbelInterface, DescribesItsPins)
 TEST(VimbelInterface, ReportsStreamingAndNeverSleeps)
 {
     InstanceOptions options = Options();
-    options.log_calls = true;
     options.announce_inputs = false;
-    ModuleInstance module(Library(), options);
+    vorla::test::LoggedInstance module(Library(), options);
     module.Open();
     // Open installs the process function, then reports the output streaming.
     ASSERT_GE(module.Calls().size(), 2u);
