@@ -6,6 +6,8 @@
 //   vorla --version                  the release, e.g. "vorla 1.0.0"
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -18,7 +20,6 @@
 #include "info.h"
 #include "library_lookup.h"
 #include "patch_file.h"
-#include "plot.h"
 #include "render.h"
 
 namespace fs = std::filesystem;
@@ -67,9 +68,9 @@ int RunPlot(const std::string& input, const std::vector<std::string>& signal_tex
             const std::string& out_dir, double from, double to, int width, int lane_height, const Common& common,
             const char* argv0)
 {
-    std::vector<vorla::host::PlotSeries> series;
+    std::vector<std::vector<float>> recorded;
+    std::vector<PlotSignal> signals;
     double rate = 44100.0;
-    std::string title = fs::path(input).filename().string();
     if (LooksLikePatch(input)) {
         PatchFile file = LoadPatchFile(input, Load(common, argv0));
         RenderOptions options;
@@ -82,35 +83,28 @@ int RunPlot(const std::string& input, const std::vector<std::string>& signal_tex
         if (texts.empty()) throw FileError(input, "", "name the signals to plot (\"module.pin\")");
         for (const std::string& text : texts) options.record.push_back(file.Signal(text, "signal " + text));
         rate = file.patch->Options().sample_rate;
-        RenderResult result = Render(file, options);
-        for (size_t i = 0; i < texts.size(); ++i) series.push_back({texts[i], std::move(result.recorded[i]), 0});
+        recorded = std::move(Render(file, options).recorded);
+        for (size_t i = 0; i < texts.size(); ++i) signals.push_back({texts[i], recorded[i]});
     } else {
         if (!signal_texts.empty()) throw std::runtime_error("signals can be named only for a patch file");
         AudioData audio = ReadAudioFile(input);
         rate = audio.sample_rate;
+        recorded = std::move(audio.samples);
         for (int32_t c = 0; c < audio.channels; ++c)
-            series.push_back({"channel " + std::to_string(c + 1), std::move(audio.samples[static_cast<size_t>(c)]), 0});
+            signals.push_back({"channel " + std::to_string(c + 1), recorded[static_cast<size_t>(c)]});
     }
     // The stretch of time asked for.
     const auto first = static_cast<size_t>(std::max(0.0, from) * rate);
-    for (auto& s : series) {
-        const size_t end = to > 0.0 ? std::min(s.samples.size(), static_cast<size_t>(to * rate)) : s.samples.size();
-        s.samples = std::vector<float>(s.samples.begin() + static_cast<std::ptrdiff_t>(std::min(first, end)),
-                                       s.samples.begin() + static_cast<std::ptrdiff_t>(end));
-    }
-    vorla::host::PlotOptions options;
+    const size_t end = to > 0.0 ? static_cast<size_t>(to * rate) : SIZE_MAX;
+    vorla::picture::PlotOptions options;
     options.width = width;
     options.lane_height = lane_height;
     options.sample_rate = rate;
     options.start_seconds = std::max(0.0, from);
-    options.title = title;
+    options.title = fs::path(input).filename().string();
     if (output.empty()) output = OutputPath(out_dir, fs::path(input).stem().string() + "-plot.png");
-    const fs::path parent = fs::path(output).parent_path();
-    std::error_code error;
-    if (!parent.empty()) fs::create_directories(parent, error);
-    vorla::host::PlotWaveforms(series, options).SavePng(output);
-    if (!common.quiet)
-        std::printf("wrote %s (plot of %zu signal%s)\n", output.c_str(), series.size(), series.size() == 1 ? "" : "s");
+    const std::string what = WritePlot(output, signals, first, end, options);
+    if (!common.quiet) std::printf("wrote %s (%s)\n", output.c_str(), what.c_str());
     return kExitOk;
 }
 

@@ -12,6 +12,7 @@
 #include "canvas.h"
 #include "gif_writer.h"
 #include "image.h"
+#include "parent_folder.h"
 #include "plot.h"
 #include "progress.h"
 
@@ -55,24 +56,17 @@ private:
 
 // A panel shown during the render: painted at its rate when it asked for it.
 struct PanelView {
-    const PanelOutput* output;                   // what the patch file asks of it (owned by the file)
-    host::PanelInstance* panel;                  // the panel (owned by the patch)
-    std::unique_ptr<host::Canvas> canvas;        // where it paints, keeping the last paint
-    int64_t next_paint = 0;                      // the clock before which it is not painted again
-    int32_t paints = 0;                          // paints so far
-    std::unique_ptr<host::GifWriter> animation;  // every paint, when the file asks for an animation
+    const PanelOutput* output;                      // what the patch file asks of it (owned by the file)
+    host::PanelInstance* panel;                     // the panel (owned by the patch)
+    std::unique_ptr<host::Canvas> canvas;           // where it paints, keeping the last paint
+    int64_t next_paint = 0;                         // the clock before which it is not painted again
+    int32_t paints = 0;                             // paints so far
+    std::unique_ptr<picture::GifWriter> animation;  // every paint, when the file asks for an animation
 };
 
 // Where each channel of each audio output takes its samples: the recorder's
 // index of its signal and of the signal it is multiplied by (SIZE_MAX: none).
 using ChannelSources = std::vector<std::vector<std::pair<size_t, size_t>>>;
-
-void MakeParent(const std::string& path)
-{
-    const fs::path parent = fs::path(path).parent_path();
-    std::error_code error;
-    if (!parent.empty()) fs::create_directories(parent, error);
-}
 
 const char* FormatName(SampleFormat format)
 {
@@ -119,9 +113,9 @@ std::vector<PanelView> OpenPanelViews(PatchFile& file, const std::string& out_di
                        nullptr};
         if (!output.animation.empty()) {
             const std::string path = OutputPath(out_dir, output.animation);
-            MakeParent(path);
-            view.animation = std::make_unique<host::GifWriter>(path, output.width * output.scale,
-                                                               output.height * output.scale, 1.0 / output.rate);
+            picture::MakeParentFolder(path);
+            view.animation = std::make_unique<picture::GifWriter>(path, output.width * output.scale,
+                                                                  output.height * output.scale, 1.0 / output.rate);
         }
         views.push_back(std::move(view));
     }
@@ -133,7 +127,7 @@ void PaintDuePanels(std::vector<PanelView>& views, const host::Patch& patch)
 {
     for (PanelView& view : views) {
         if (patch.Clock() < view.next_paint || !view.panel->RepaintRequested()) continue;
-        if (view.output->erase) view.canvas->Picture().Fill(host::Rgb(0, 0, 0));
+        if (view.output->erase) view.canvas->Picture().Fill(picture::Rgb(0, 0, 0));
         view.panel->Paint(view.canvas->Dc(), view.output->width, view.output->height);
         ++view.paints;
         if (view.animation) view.animation->Add(view.canvas->Picture().Scaled(view.output->scale));
@@ -202,7 +196,7 @@ void WriteAudio(const Writing& writing, const Recorder& recorder, const ChannelS
                 interleaved[i * channels + c] = v;
             }
         }
-        MakeParent(path);
+        picture::MakeParentFolder(path);
         try {
             WriteAudioFile(path, interleaved, static_cast<int32_t>(channels), sample_rate, audio.format);
         } catch (const std::exception& error) {
@@ -226,29 +220,21 @@ void WritePlots(const Writing& writing, Recorder& recorder)
         const std::string path = OutputPath(writing.out_dir, plot.file);
         const auto from = static_cast<size_t>(std::llround(plot.from * sample_rate));
         const auto to = plot.to < 0.0 ? static_cast<size_t>(file.total_samples)
-                                      : std::min(static_cast<size_t>(std::llround(plot.to * sample_rate)),
-                                                 static_cast<size_t>(file.total_samples));
-        std::vector<host::PlotSeries> series;
-        for (const SignalRef& signal : plot.signals) {
-            const std::vector<float>& samples = recorder.Samples(recorder.Want(signal.pin));
-            series.push_back({signal.text,
-                              std::vector<float>(samples.begin() + static_cast<std::ptrdiff_t>(from),
-                                                 samples.begin() + static_cast<std::ptrdiff_t>(std::max(from, to))),
-                              0});
-        }
-        host::PlotOptions plot_options;
+                                      : static_cast<size_t>(std::llround(plot.to * sample_rate));
+        std::vector<PlotSignal> signals;
+        for (const SignalRef& signal : plot.signals)
+            signals.push_back({signal.text, recorder.Samples(recorder.Want(signal.pin))});
+        picture::PlotOptions plot_options;
         plot_options.width = plot.width;
         plot_options.lane_height = plot.lane_height;
         plot_options.sample_rate = sample_rate;
         plot_options.start_seconds = plot.from;
         plot_options.title = plot.title.empty() ? file.name : plot.title;
-        MakeParent(path);
         try {
-            host::PlotWaveforms(series, plot_options).SavePng(path);
+            writing.Wrote(path, WritePlot(path, signals, from, to, plot_options));
         } catch (const std::exception& error) {
             throw writing.Failed("plots[" + std::to_string(p) + "]", error);
         }
-        writing.Wrote(path, "plot of " + std::to_string(series.size()) + " signal" + (series.size() == 1 ? "" : "s"));
     }
 }
 
@@ -262,7 +248,7 @@ void WritePanels(const Writing& writing, std::vector<PanelView>& views)
         try {
             if (!view.output->file.empty()) {
                 const std::string path = OutputPath(writing.out_dir, view.output->file);
-                MakeParent(path);
+                picture::MakeParentFolder(path);
                 view.canvas->Picture().Scaled(view.output->scale).SavePng(path);
                 writing.Wrote(path, "panel of " + writing.file.patch->Name(view.output->module) + " after " + paints);
             }
@@ -284,6 +270,21 @@ std::string OutputPath(const std::string& out_dir, const std::string& name)
     const fs::path path(name);
     if (path.is_absolute() || out_dir.empty()) return path.string();
     return (fs::path(out_dir) / path).string();
+}
+
+std::string WritePlot(const std::string& path, const std::vector<PlotSignal>& signals, size_t first, size_t end,
+                      const picture::PlotOptions& options)
+{
+    std::vector<picture::PlotSeries> series;
+    for (const PlotSignal& signal : signals) {
+        const size_t stop = std::min(end, signal.samples.size());
+        const size_t start = std::min(first, stop);
+        const std::span<const float> shown = signal.samples.subspan(start, stop - start);
+        series.push_back({signal.label, std::vector<float>(shown.begin(), shown.end()), 0});
+    }
+    picture::MakeParentFolder(path);
+    picture::PlotWaveforms(series, options).SavePng(path);
+    return "plot of " + std::to_string(series.size()) + " signal" + (series.size() == 1 ? "" : "s");
 }
 
 RenderResult Render(PatchFile& file, const RenderOptions& options)

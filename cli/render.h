@@ -3,11 +3,14 @@
 // files and pictures.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "patch_file.h"
+#include "plot.h"
 
 namespace vorla::cli {
 
@@ -30,5 +33,19 @@ RenderResult Render(PatchFile& file, const RenderOptions& options);
 
 // `name` placed in `out_dir` unless it is absolute.
 std::string OutputPath(const std::string& out_dir, const std::string& name);
+
+// A signal to plot: its label and its samples from the start of the render
+// (or of the file).
+struct PlotSignal {
+    std::string label;
+    std::span<const float> samples;
+};
+
+// Draws samples `first` to `end` (excluded; both cut to each signal's length)
+// of every signal into one plot and writes it as a PNG at `path`, making its
+// folder first. Answers what was written, "plot of N signals". Throws
+// std::runtime_error naming the file when it cannot be written.
+std::string WritePlot(const std::string& path, const std::vector<PlotSignal>& signals, size_t first, size_t end,
+                      const picture::PlotOptions& options);
 
 }  // namespace vorla::cli

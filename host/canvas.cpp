@@ -25,14 +25,15 @@ int32_t FreeId()
 
 }  // namespace
 
-Canvas::Canvas(int32_t width, int32_t height, Colour background) : m_image(width, height, background), m_dc(FreeId())
+Canvas::Canvas(int32_t width, int32_t height, picture::Colour background)
+    : m_image(width, height, background), m_dc(FreeId())
 {
     Registry()[m_dc] = this;
 }
 
 Canvas::~Canvas() { Registry().erase(m_dc); }
 
-uint32_t Canvas::SetPixel(int32_t x, int32_t y, Colour colour)
+uint32_t Canvas::SetPixel(int32_t x, int32_t y, picture::Colour colour)
 {
     if (m_record_calls) m_calls.push_back({x, y, colour});
     if (x < 0 || y < 0 || x >= m_image.Width() || y >= m_image.Height()) return kPixelFailed;

@@ -23,7 +23,7 @@ namespace vorla::host {
 struct PixelCall {
     int32_t x;
     int32_t y;
-    Colour colour;
+    picture::Colour colour;
 
     friend bool operator==(const PixelCall&, const PixelCall&) = default;
 };
@@ -34,21 +34,21 @@ public:
     // device context.
     static constexpr uint32_t kPixelFailed = 0xFFFFFFFFu;
 
-    Canvas(int32_t width, int32_t height, Colour background = Rgb(0, 0, 0));
+    Canvas(int32_t width, int32_t height, picture::Colour background = picture::Rgb(0, 0, 0));
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
     // The device-context id to paint with (1 or more, unique while the canvas lives).
     int32_t Dc() const { return m_dc; }
-    Image& Picture() { return m_image; }
-    const Image& Picture() const { return m_image; }
+    picture::Image& Picture() { return m_image; }
+    const picture::Image& Picture() const { return m_image; }
     // The same reading as the Windows canvas offers (canvas_win32.h).
     int32_t Width() const { return m_image.Width(); }
     int32_t Height() const { return m_image.Height(); }
     // The pixel at (x, y) as 0x00BBGGRR; 0 outside the picture.
-    Colour Pixel(int32_t x, int32_t y) const { return m_image.Pixel(x, y); }
-    void Fill(Colour colour) { m_image.Fill(colour); }
+    picture::Colour Pixel(int32_t x, int32_t y) const { return m_image.Pixel(x, y); }
+    void Fill(picture::Colour colour) { m_image.Fill(colour); }
 
     // Keeps every pixel call in order (off by default).
     void RecordCalls(bool record) { m_record_calls = record; }
@@ -57,13 +57,13 @@ public:
 
     // The pixel call on this canvas: sets the pixel (clipped) and answers the
     // colour set, or kPixelFailed outside the picture.
-    uint32_t SetPixel(int32_t x, int32_t y, Colour colour);
+    uint32_t SetPixel(int32_t x, int32_t y, picture::Colour colour);
 
     // The canvas registered under a device context, or null.
     static Canvas* Find(void* dc);
 
 private:
-    Image m_image;
+    picture::Image m_image;
     int32_t m_dc;
     bool m_record_calls = false;
     std::vector<PixelCall> m_calls;

@@ -12,7 +12,10 @@ namespace vorla::host {
 namespace {
 
 // DIB pixels are 0x00RRGGBB; device-context colours are 0x00BBGGRR.
-Colour SwapRedBlue(uint32_t colour) { return ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu); }
+picture::Colour SwapRedBlue(uint32_t colour)
+{
+    return ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
+}
 
 }  // namespace
 
@@ -30,7 +33,7 @@ struct Canvas::Surface {
     }
 };
 
-Canvas::Canvas(int32_t width, int32_t height, Colour background)
+Canvas::Canvas(int32_t width, int32_t height, picture::Colour background)
     : m_width(width), m_height(height), m_surface(std::make_unique<Surface>())
 {
     if (width <= 0 || height <= 0)
@@ -58,7 +61,7 @@ Canvas::~Canvas() = default;
 
 int32_t Canvas::Dc() const { return static_cast<int32_t>(reinterpret_cast<intptr_t>(m_surface->dc)); }
 
-Colour Canvas::Pixel(int32_t x, int32_t y) const
+picture::Colour Canvas::Pixel(int32_t x, int32_t y) const
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
     GdiFlush();  // drawing calls may be batched
@@ -67,7 +70,7 @@ Colour Canvas::Pixel(int32_t x, int32_t y) const
     return SwapRedBlue(stored & 0x00FFFFFFu);
 }
 
-void Canvas::Fill(Colour colour)
+void Canvas::Fill(picture::Colour colour)
 {
     GdiFlush();
     const uint32_t stored = SwapRedBlue(colour & 0x00FFFFFFu);

@@ -18,7 +18,7 @@ class Canvas {
 public:
     // A width x height surface filled with `background`. Throws HostError when
     // it cannot be made.
-    Canvas(int32_t width, int32_t height, Colour background = Rgb(0, 0, 0));
+    Canvas(int32_t width, int32_t height, picture::Colour background = picture::Rgb(0, 0, 0));
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -28,9 +28,9 @@ public:
     // The device context (an HDC), as the index of GUI_PAINT carries it.
     int32_t Dc() const;
     // The pixel at (x, y) as 0x00BBGGRR; 0 outside the surface.
-    Colour Pixel(int32_t x, int32_t y) const;
+    picture::Colour Pixel(int32_t x, int32_t y) const;
     // Sets every pixel to `colour`.
-    void Fill(Colour colour);
+    void Fill(picture::Colour colour);
 
 private:
     struct Surface;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace vorla::host {
+namespace vorla::picture {
 
 using Colour = uint32_t;
 
@@ -12,4 +12,4 @@ constexpr Colour Rgb(uint8_t red, uint8_t green, uint8_t blue)
     return static_cast<Colour>(red) | (static_cast<Colour>(green) << 8) | (static_cast<Colour>(blue) << 16);
 }
 
-}  // namespace vorla::host
+}  // namespace vorla::picture

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace vorla::host {
+namespace vorla::picture {
 
 namespace {
 
@@ -105,4 +105,4 @@ void GifWriter::Finish()
     }
 }
 
-}  // namespace vorla::host
+}  // namespace vorla::picture

@@ -9,7 +9,7 @@
 
 struct GifFileType;
 
-namespace vorla::host {
+namespace vorla::picture {
 
 class GifWriter {
 public:
@@ -39,4 +39,4 @@ private:
     int32_t m_frames = 0;
 };
 
-}  // namespace vorla::host
+}  // namespace vorla::picture

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace vorla::host {
+namespace vorla::picture {
 
 namespace {
 
@@ -160,4 +160,4 @@ void Image::SavePng(const std::string& path) const
     }
 }
 
-}  // namespace vorla::host
+}  // namespace vorla::picture

@@ -8,7 +8,7 @@
 
 #include "colour.h"
 
-namespace vorla::host {
+namespace vorla::picture {
 
 class Image {
 public:
@@ -44,4 +44,4 @@ private:
     std::vector<Colour> m_pixels;
 };
 
-}  // namespace vorla::host
+}  // namespace vorla::picture

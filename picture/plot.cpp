@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace vorla::host {
+namespace vorla::picture {
 
 namespace {
 
@@ -171,4 +171,4 @@ Image PlotWaveforms(const std::vector<PlotSeries>& series, const PlotOptions& op
     return image;
 }
 
-}  // namespace vorla::host
+}  // namespace vorla::picture

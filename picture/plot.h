@@ -9,7 +9,7 @@
 
 #include "image.h"
 
-namespace vorla::host {
+namespace vorla::picture {
 
 // One signal to plot: its samples, a label, and a colour (0 picks one).
 struct PlotSeries {
@@ -34,4 +34,4 @@ Image PlotWaveforms(const std::vector<PlotSeries>& series, const PlotOptions& op
 // A round step for axis ticks: 1, 2 or 5 times a power of ten, near `span` / `count`.
 double TickStep(double span, int32_t count);
 
-}  // namespace vorla::host
+}  // namespace vorla::picture

@@ -24,6 +24,7 @@
 namespace {
 
 using namespace vorla::host;
+using namespace vorla::picture;
 using vorla::tools::Pin;
 
 constexpr float kSampleRate = 44100.0f;

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 
 #include "host_error.h"
+#include "parent_folder.h"
 
 namespace vorla::tools {
 
@@ -20,10 +20,9 @@ int32_t Pin(const host::ModuleInstance& module, const std::string& name)
     return pin;
 }
 
-void SavePicture(const host::Image& picture, const std::string& path)
+void SavePicture(const picture::Image& picture, const std::string& path)
 {
-    const std::filesystem::path file(path);
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+    picture::MakeParentFolder(path);
     picture.SavePng(path);
 }
 

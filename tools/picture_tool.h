@@ -22,7 +22,7 @@ std::string LibraryPath(const std::string& module);
 int32_t Pin(const host::ModuleInstance& module, const std::string& name);
 
 // Writes `picture` as a PNG at `path`, making its folder first.
-void SavePicture(const host::Image& picture, const std::string& path);
+void SavePicture(const picture::Image& picture, const std::string& path);
 
 // The whole of a tool's main(): `draw` makes the picture and saves it at the
 // path it is given, and answers the line to print. Any failure is printed as

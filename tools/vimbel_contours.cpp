@@ -22,11 +22,11 @@
 
 namespace {
 
-using vorla::host::Colour;
-using vorla::host::Image;
 using vorla::host::ModuleInstance;
 using vorla::host::ModuleLibrary;
-using vorla::host::Rgb;
+using vorla::picture::Colour;
+using vorla::picture::Image;
+using vorla::picture::Rgb;
 using vorla::tools::Pin;
 
 constexpr int32_t kPanelWidth = 240;

@@ -48,7 +48,7 @@ void KoptraScreen::SendToPlugin(int32_t tag, int32_t length, const void* data)
 
 void KoptraScreen::PaintPanel()
 {
-    m_canvas->Fill(vorla::host::Rgb(0, 0, 0));
+    m_canvas->Fill(vorla::picture::Rgb(0, 0, 0));
     m_panel->Paint(m_canvas->Dc(), m_canvas->Width(), m_canvas->Height());
     m_window->Show(m_canvas->Picture());
 }

@@ -85,7 +85,7 @@ unsigned long ScopeWindow::PixelValue(uint32_t colour) const
            Component((colour >> 16) & 0xFFu, m_blue_mask);
 }
 
-void ScopeWindow::Show(const vorla::host::Image& picture)
+void ScopeWindow::Show(const vorla::picture::Image& picture)
 {
     for (int32_t y = 0; y < m_height; ++y) {
         for (int32_t x = 0; x < m_width; ++x) {

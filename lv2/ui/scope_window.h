@@ -36,7 +36,7 @@ public:
 
     // Takes `picture` (its top left width × height pixels; outside it, black)
     // into the window, each pixel a zoom × zoom square.
-    void Show(const vorla::host::Image& picture);
+    void Show(const vorla::picture::Image& picture);
     // Handles the window's pending events: an exposure puts the last picture
     // again. False once the window has been destroyed.
     bool HandleEvents();

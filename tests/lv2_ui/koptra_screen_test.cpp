@@ -39,14 +39,14 @@
 namespace {
 
 using vorla::host::Canvas;
-using vorla::host::Colour;
-using vorla::host::Image;
 using vorla::host::ModuleInstance;
 using vorla::host::ModuleLibrary;
 using vorla::host::PanelInstance;
 using vorla::lv2::MakePanelAtom;
 using vorla::lv2::PanelMessageView;
 using vorla::lv2::ReadPanelAtom;
+using vorla::picture::Colour;
+using vorla::picture::Image;
 
 constexpr int32_t kData = VORLA_TAG('d', 'a', 't', 'a');
 constexpr int32_t kAck = VORLA_TAG('a', 'c', 'k', 0);
@@ -197,10 +197,11 @@ protected:
         for (int32_t y = 0; y < attributes.height; ++y) {
             for (int32_t x = 0; x < attributes.width; ++x) {
                 const unsigned long pixel = XGetPixel(image, x, y);
-                shot.SetPixel(x, y,
-                              vorla::host::Rgb(static_cast<uint8_t>(Component(pixel, attributes.visual->red_mask)),
-                                               static_cast<uint8_t>(Component(pixel, attributes.visual->green_mask)),
-                                               static_cast<uint8_t>(Component(pixel, attributes.visual->blue_mask))));
+                shot.SetPixel(
+                    x, y,
+                    vorla::picture::Rgb(static_cast<uint8_t>(Component(pixel, attributes.visual->red_mask)),
+                                        static_cast<uint8_t>(Component(pixel, attributes.visual->green_mask)),
+                                        static_cast<uint8_t>(Component(pixel, attributes.visual->blue_mask))));
             }
         }
         XDestroyImage(image);

@@ -9,11 +9,11 @@
 
 namespace {
 
-using vorla::host::Colour;
-using vorla::host::Image;
-using vorla::host::PlotOptions;
-using vorla::host::PlotSeries;
-using vorla::host::Rgb;
+using vorla::picture::Colour;
+using vorla::picture::Image;
+using vorla::picture::PlotOptions;
+using vorla::picture::PlotSeries;
+using vorla::picture::Rgb;
 
 constexpr Colour kTrace = Rgb(0, 0, 255);
 
@@ -39,7 +39,7 @@ TEST(Plot, ValuesLandAtTheirHeightsWithinTheLane)
     options.width = 600;
     options.lane_height = 100;
     options.sample_rate = 1000.0;
-    const Image image = vorla::host::PlotWaveforms({step}, options);
+    const Image image = vorla::picture::PlotWaveforms({step}, options);
     EXPECT_EQ(image.Width(), 600);
 
     const auto low = TraceRows(image, 100, kTrace);
@@ -60,7 +60,7 @@ TEST(Plot, SamplesSharingAColumnShowTheirSpanAndNonFiniteOnesAreMarked)
     PlotOptions options;
     options.width = 400;
     options.lane_height = 120;
-    const Image image = vorla::host::PlotWaveforms({square}, options);
+    const Image image = vorla::picture::PlotWaveforms({square}, options);
     const auto span = TraceRows(image, 100, kTrace);
     EXPECT_NEAR(span.second - span.first, 108, 2);
 
