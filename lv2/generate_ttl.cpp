@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "host_error.h"
+#include "lv2_error.h"
 #include "module_instance.h"
 #include "module_library.h"
 #include "port_map.h"
@@ -28,7 +28,7 @@ void WriteFile(const std::filesystem::path& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
-    if (!out) throw vorla::host::HostError("cannot write '" + path.string() + "'");
+    if (!out) throw vorla::lv2::Lv2Error("cannot write '" + path.string() + "'");
 }
 
 int Usage()
