@@ -35,7 +35,7 @@ Canvas::~Canvas() { Registry().erase(m_dc); }
 
 uint32_t Canvas::SetPixel(int32_t x, int32_t y, picture::Colour colour)
 {
-    if (m_record_calls) m_calls.push_back({x, y, colour});
+    if (on_pixel_call) on_pixel_call({x, y, colour});
     if (x < 0 || y < 0 || x >= m_image.Width() || y >= m_image.Height()) return kPixelFailed;
     m_image.SetPixel(x, y, colour & 0xFFFFFFu);
     return colour & 0xFFFFFFu;

@@ -13,7 +13,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <functional>
 
 #include "image.h"
 
@@ -50,10 +50,9 @@ public:
     picture::Colour Pixel(int32_t x, int32_t y) const { return m_image.Pixel(x, y); }
     void Fill(picture::Colour colour) { m_image.Fill(colour); }
 
-    // Keeps every pixel call in order (off by default).
-    void RecordCalls(bool record) { m_record_calls = record; }
-    const std::vector<PixelCall>& Calls() const { return m_calls; }
-    void ClearCalls() { m_calls.clear(); }
+    // Sees every pixel call on the canvas before it is answered, for a host
+    // that watches what a panel draws (tests); none by default.
+    std::function<void(const PixelCall&)> on_pixel_call;
 
     // The pixel call on this canvas: sets the pixel (clipped) and answers the
     // colour set, or kPixelFailed outside the picture.
@@ -65,8 +64,6 @@ public:
 private:
     picture::Image m_image;
     int32_t m_dc;
-    bool m_record_calls = false;
-    std::vector<PixelCall> m_calls;
 };
 
 // What the exported SetPixel does: the pixel call on the canvas registered

@@ -1,7 +1,7 @@
 // Canvas on Windows: a real device context for panels to draw on with the
 // system's own pixel call. It offers what the native Canvas (canvas.h) offers
-// apart from recording pixel calls, which real GDI drawing cannot do: a device
-// context id for GUI_PAINT, and the pixels read back.
+// apart from the hook on pixel calls, which real GDI drawing cannot offer: a
+// device context id for GUI_PAINT, and the pixels read back.
 //
 // Include "canvas.h" natively and this header on Windows; both declare
 // vorla::host::Canvas.

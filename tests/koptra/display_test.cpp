@@ -22,21 +22,20 @@ using namespace koptra_test;
 
 class Display : public ::testing::Test {
 protected:
-    Display() { canvas.RecordCalls(true); }
-
     void Send(const Values& values, int32_t tag = kData) { panel.DeliverModuleMessage(tag, 832, &values); }
 
     // One paint's pixel calls.
     std::vector<PixelCall> Paint(int32_t width = 100, int32_t height = 100, int32_t handle = 0)
     {
-        canvas.ClearCalls();
+        drawn.ClearCalls();
         panel.Paint(canvas.Dc(), width, height, handle);
-        return canvas.Calls();
+        return drawn.Calls();
     }
 
     ModuleLibrary library{vorla::test::PluginPath("koptra")};
     vorla::test::LoggedPanel panel{library};
     Canvas canvas{100, 100};
+    PixelLog drawn{canvas};
 };
 
 TEST_F(Display, AsksForA100By100AreaWhenMade)
@@ -90,9 +89,9 @@ TEST_F(Display, AMessageWithoutBytesOrAPaintWithoutAreaChangesNothing)
     panel.ClearCalls();
     panel.DeliverModuleMessage(kData, 832, nullptr);
     EXPECT_EQ(panel.Calls().size(), 2u);  // still answered
-    canvas.ClearCalls();
+    drawn.ClearCalls();
     panel.Dispatch(GUI_PAINT, canvas.Dc(), 0, nullptr);
-    EXPECT_TRUE(canvas.Calls().empty());
+    EXPECT_TRUE(drawn.Calls().empty());
     EXPECT_EQ(panel.Calls().size(), 2u);
     EXPECT_TRUE(AllAt(Trace(Paint(), 31), 50, 4));
 }

@@ -18,6 +18,21 @@ constexpr int32_t kPoints = 100;
 constexpr int32_t kTraceCalls = 199;
 constexpr int32_t kTraces = 32;
 
+// Every pixel call a panel makes on one canvas, in order, from the log's making
+// on (the log must outlive the canvas's use).
+class PixelLog {
+public:
+    explicit PixelLog(vorla::host::Canvas& canvas)
+    {
+        canvas.on_pixel_call = [this](const vorla::host::PixelCall& call) { m_calls.push_back(call); };
+    }
+    const std::vector<vorla::host::PixelCall>& Calls() const { return m_calls; }
+    void ClearCalls() { m_calls.clear(); }
+
+private:
+    std::vector<vorla::host::PixelCall> m_calls;
+};
+
 // The 832-byte window message: channel A, then channel B, 104 floats each.
 struct Values {
     float a[104] = {};

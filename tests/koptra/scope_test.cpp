@@ -28,7 +28,6 @@ protected:
         module->SetConnected(1, true);
         module->Open();
         panel.AttachModule(module.get());
-        canvas.RecordCalls(true);
     }
 
     // A constant input that puts every point `pixels` above the centre.
@@ -42,15 +41,16 @@ protected:
 
     std::vector<PixelCall> Paint()
     {
-        canvas.ClearCalls();
+        drawn.ClearCalls();
         panel.Paint(canvas.Dc(), 100, 100);
-        return canvas.Calls();
+        return drawn.Calls();
     }
 
     ModuleLibrary library{vorla::test::PluginPath("koptra")};
     std::unique_ptr<vorla::test::LoggedInstance> module;
     PanelInstance panel{library};
     Canvas canvas{100, 100};
+    PixelLog drawn{canvas};
 };
 
 TEST_F(Scope, EveryCompletedWindowReachesThePanelWhenTheAckComesBetweenCalls)
