@@ -83,7 +83,7 @@ int RunPlot(const std::string& input, const std::vector<std::string>& signal_tex
         if (texts.empty()) throw FileError(input, "", "name the signals to plot (\"module.pin\")");
         for (const std::string& text : texts) options.record.push_back(file.Signal(text, "signal " + text));
         rate = file.patch->Options().sample_rate;
-        recorded = std::move(Render(file, options).recorded);
+        recorded = Render(file, options).recorded;
         for (size_t i = 0; i < texts.size(); ++i) signals.push_back({texts[i], recorded[i]});
     } else {
         if (!signal_texts.empty()) throw std::runtime_error("signals can be named only for a patch file");

@@ -36,7 +36,7 @@ struct HostCall {
 
 // Sees every call a module or panel makes into the host callback, before the
 // host answers it: for a host that watches what a module does (tests). Empty
-// by default, when the calls cost nothing more than the answer.
+// by default; then a call costs the host nothing but its answer.
 using HostCallHook = std::function<void(const HostCall&)>;
 
 struct InstanceOptions {
