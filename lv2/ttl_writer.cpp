@@ -153,10 +153,22 @@ std::string PluginTtl(const PluginLayout& layout, const std::string& ui_uri)
     out << "    lv2:optionalFeature lv2:hardRTCapable, urid:map, opts:options ;\n"
         << "    opts:supportedOption bufsz:nominalBlockLength, bufsz:maxBlockLength ;\n";
     out << "    lv2:port\n";
+    bool panel_ports = false;
     for (size_t i = 0; i < layout.ports.size(); ++i) {
         WritePort(out, layout.ports[i], static_cast<int32_t>(i));
         out << (i + 1 < layout.ports.size() ? " ,\n" : " .\n");
+        const PortKind kind = layout.ports[i].kind;
+        panel_ports = panel_ports || kind == PortKind::kPanelIn || kind == PortKind::kPanelOut;
     }
+    // The atom type the panel ports carry, declared where they name it, so that
+    // a host or validator reading the description knows it as an atom class.
+    if (panel_ports)
+        out << "\n<" VORLA_LV2_PANEL_MESSAGE ">\n"
+            << "    a rdfs:Class ;\n"
+            << "    rdfs:subClassOf atom:Atom ;\n"
+            << "    rdfs:label \"panel message\" ;\n"
+            << "    rdfs:comment \"A tagged message between a module and its panel: a 32-bit tag, then "
+               "the message's bytes.\" .\n";
     return out.str();
 }
 
