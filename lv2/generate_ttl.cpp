@@ -2,20 +2,24 @@
 // libraries' own pin descriptions. Run by the build; nothing about a module's
 // pins is written anywhere else.
 //
-//   vorla_lv2_ttl --bundle DIR --binary FILE [--ui MODULE URI]... [--manifest-tail FILE]
-//                 LIBRARY...
+//   vorla_lv2_ttl --bundle DIR --binary FILE --version X.Y.Z [--ui MODULE URI]...
+//                 [--manifest-tail FILE] LIBRARY...
 //
 // Writes DIR/manifest.ttl and DIR/<module>.ttl for each LIBRARY (module name =
-// file name without suffix). --ui names a plug-in UI for a module (ui:ui);
+// file name without suffix), every plug-in with the LV2 version of the project
+// version X.Y.Z (Lv2VersionOf). --ui names a plug-in UI for a module (ui:ui);
 // --manifest-tail appends a file's Turtle to the manifest (e.g. the UI's entry).
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "display_texts.h"
 #include "lv2_error.h"
 #include "module_instance.h"
 #include "module_library.h"
@@ -31,9 +35,33 @@ void WriteFile(const std::filesystem::path& path, const std::string& text)
     if (!out) throw vorla::lv2::Lv2Error("cannot write '" + path.string() + "'");
 }
 
+// The display texts and the module's pins must match one for one: a pin the
+// table misses would reach users under its terse name, a text naming no pin
+// (a renamed pin, a typo) would be lost without a word.
+void CheckDisplayTexts(const vorla::lv2::PluginLayout& layout, const vorla::host::ModuleInstance& described)
+{
+    const std::string& module = layout.module;
+    std::set<std::string> pins;
+    for (const vorla::host::PinDescription& pin : described.Pins()) {
+        const bool has_port =
+            std::any_of(layout.ports.begin(), layout.ports.end(),
+                        [&](const vorla::lv2::PortDescription& port) { return port.pin == pin.index; });
+        if (!has_port) continue;
+        pins.insert(pin.name);
+        if (vorla::lv2::FindPinText(module, pin.name) == nullptr)
+            throw vorla::lv2::Lv2Error("no display texts for pin '" + pin.name + "' of " + module);
+    }
+    for (const vorla::lv2::PinText& text : vorla::lv2::PinTexts())
+        if (module == text.module && pins.count(text.pin) == 0)
+            throw vorla::lv2::Lv2Error(std::string("display texts for pin '") + text.pin + "', which " + module +
+                                       " does not have");
+    if (vorla::lv2::FindPluginText(module) == nullptr)
+        throw vorla::lv2::Lv2Error("no display texts for the plug-in " + module);
+}
+
 int Usage()
 {
-    std::cerr << "usage: vorla_lv2_ttl --bundle DIR --binary FILE [--ui MODULE URI]... "
+    std::cerr << "usage: vorla_lv2_ttl --bundle DIR --binary FILE --version X.Y.Z [--ui MODULE URI]... "
                  "[--manifest-tail FILE] LIBRARY...\n";
     return 2;
 }
@@ -46,12 +74,15 @@ int main(int argc, char** argv)
     vorla::lv2::TtlOptions options;
     std::map<std::string, std::string> ui_of;
     std::vector<std::string> libraries;
+    std::string version;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--bundle" && i + 1 < argc) {
             bundle = argv[++i];
         } else if (arg == "--binary" && i + 1 < argc) {
             options.binary = argv[++i];
+        } else if (arg == "--version" && i + 1 < argc) {
+            version = argv[++i];
         } else if (arg == "--ui" && i + 2 < argc) {
             ui_of[argv[i + 1]] = argv[i + 2];
             i += 2;
@@ -70,9 +101,10 @@ int main(int argc, char** argv)
             libraries.push_back(arg);
         }
     }
-    if (bundle.empty() || options.binary.empty() || libraries.empty()) return Usage();
+    if (bundle.empty() || options.binary.empty() || version.empty() || libraries.empty()) return Usage();
 
     try {
+        options.version = vorla::lv2::Lv2VersionOf(version);
         std::filesystem::create_directories(bundle);
         std::vector<vorla::lv2::PluginLayout> layouts;
         for (const std::string& path : libraries) {
@@ -80,9 +112,10 @@ int main(int argc, char** argv)
             vorla::host::ModuleLibrary library(path, vorla::host::SymbolBinding::kAtFirstCall);
             const vorla::host::ModuleInstance described(library);  // described, never opened
             layouts.push_back(vorla::lv2::LayoutOf(module, library, described));
+            CheckDisplayTexts(layouts.back(), described);
             const auto ui = ui_of.find(module);
             WriteFile(bundle / (module + ".ttl"),
-                      vorla::lv2::PluginTtl(layouts.back(), ui != ui_of.end() ? ui->second : std::string()));
+                      vorla::lv2::PluginTtl(layouts.back(), ui != ui_of.end() ? ui->second : std::string(), options));
         }
         WriteFile(bundle / "manifest.ttl", vorla::lv2::ManifestTtl(layouts, options));
     } catch (const std::exception& error) {

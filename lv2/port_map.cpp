@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 
+#include "display_texts.h"
 #include "host_error.h"
 #include "panel_instance.h"
 #include "panel_message.h"
@@ -29,6 +30,19 @@ void KnobRange(const host::PinDescription& pin, PortDescription& port)
     }
     port.minimum = std::min(port.minimum, port.default_value);
     port.maximum = std::max(port.maximum, port.default_value);
+}
+
+// The display texts of a pin's port (and of its signal port), where the table
+// has them; the LV2 default override applies to the knob only.
+void ApplyPinText(const PinText* text, PortDescription& port)
+{
+    if (text == nullptr) return;
+    port.name = text->name;
+    port.comment = text->comment;
+    port.unit = text->unit;
+    port.properties = text->properties;
+    port.group = text->group;
+    if (text->lv2_default && port.kind == PortKind::kKnob) port.default_value = *text->lv2_default;
 }
 
 std::string UniqueSymbol(std::string symbol, std::set<std::string>& taken)
@@ -69,11 +83,17 @@ PluginLayout LayoutOf(const std::string& module, const host::ModuleLibrary& libr
     layout.module = module;
     layout.uri = VORLA_LV2_URI_PREFIX + module;
     layout.name = library.Description().name.empty() ? module : library.Description().name;
-    layout.about = library.Description().about;
+    if (const PluginText* text = FindPluginText(module)) {
+        layout.classes = text->classes;
+        layout.description = text->description;
+    }
+    for (const GroupText& group : GroupTexts())
+        if (module == group.module) layout.groups.push_back({group.symbol, group.name});
 
     std::set<std::string> taken;
     for (const host::PinDescription& pin : instance.Pins()) {
         const std::string symbol = SymbolOf(pin.name);
+        const PinText* text = FindPinText(module, pin.name);
         PortDescription port;
         port.pin = pin.index;
         port.name = pin.name;
@@ -81,6 +101,7 @@ PluginLayout LayoutOf(const std::string& module, const host::ModuleLibrary& libr
             if (pin.datatype != DT_FSAMPLE) continue;
             port.kind = PortKind::kOutput;
             port.symbol = UniqueSymbol(symbol, taken);
+            ApplyPinText(text, port);
             layout.ports.push_back(port);
             continue;
         }
@@ -91,13 +112,17 @@ PluginLayout LayoutOf(const std::string& module, const host::ModuleLibrary& libr
             // The default text itself: knob / 10 then gives the module exactly
             // the sample value a host gives from that text.
             port.default_value = host::DefaultTenths(pin);
+            ApplyPinText(text, port);
             KnobRange(pin, port);
             layout.ports.push_back(port);
             PortDescription signal;
             signal.kind = PortKind::kSignal;
             signal.pin = pin.index;
             signal.symbol = UniqueSymbol(symbol + "_signal", taken);
-            signal.name = pin.name + " (signal)";
+            signal.name = port.name + " signal";
+            signal.comment =
+                "Added to " + port.name + " at audio rate, in sample values: 0.1 is one step of " + port.name + ".";
+            signal.group = port.group;
             layout.ports.push_back(signal);
             if (pin.name == VORLA_LV2_GATE_PIN) layout.gate_pin = pin.index;
             if (pin.name == VORLA_LV2_PITCH_PIN) layout.pitch_pin = pin.index;
@@ -124,6 +149,7 @@ PluginLayout LayoutOf(const std::string& module, const host::ModuleLibrary& libr
                 for (const PortEntry& entry : port.entries)
                     if (entry.value == value) port.default_value = static_cast<float>(value);
             }
+            ApplyPinText(text, port);
             layout.ports.push_back(port);
             break;
         }
@@ -133,6 +159,7 @@ PluginLayout LayoutOf(const std::string& module, const host::ModuleLibrary& libr
             port.minimum = 0.0f;
             port.maximum = 1.0f;
             port.default_value = host::DefaultWholeNumber(pin) != 0 ? 1.0f : 0.0f;
+            ApplyPinText(text, port);
             layout.ports.push_back(port);
             break;
         default:
@@ -144,6 +171,7 @@ PluginLayout LayoutOf(const std::string& module, const host::ModuleLibrary& libr
         midi.kind = PortKind::kMidiIn;
         midi.symbol = UniqueSymbol("midi_in", taken);
         midi.name = "MIDI in";
+        midi.comment = "MIDI notes on any channel: a held key opens the gate, the last key pressed sounds.";
         layout.ports.push_back(midi);
     }
     layout.panel = HasDrawingPanel(library);
@@ -151,12 +179,14 @@ PluginLayout LayoutOf(const std::string& module, const host::ModuleLibrary& libr
         PortDescription in;
         in.kind = PortKind::kPanelIn;
         in.symbol = UniqueSymbol(VORLA_LV2_PANEL_IN_SYMBOL, taken);
-        in.name = "panel in";
+        in.name = "Panel in";
+        in.comment = "Messages from the module's screen to the module.";
         layout.ports.push_back(in);
         PortDescription out;
         out.kind = PortKind::kPanelOut;
         out.symbol = UniqueSymbol(VORLA_LV2_PANEL_OUT_SYMBOL, taken);
-        out.name = "panel out";
+        out.name = "Panel out";
+        out.comment = "Messages from the module to its screen.";
         layout.ports.push_back(out);
     }
     return layout;

@@ -11,6 +11,9 @@
 //   audio output -> an audio port
 // then, for a module with an input called "gate", a MIDI input, and, for a
 // module whose panel asks for a drawing area, the two panel message ports.
+// What a user reads about the ports (names, descriptions, units, groups, the
+// plug-in's classes) comes from the display texts (display_texts.h), keyed by
+// module and pin name; a pin without texts keeps its own name.
 #pragma once
 
 #include <cstdint>
@@ -59,18 +62,30 @@ struct PortDescription {
     int32_t pin = -1;                // module pin behind the port; -1 for MIDI and panel ports
     std::string symbol;              // LV2 symbol: unique, a C identifier
     std::string name;                // shown to the user
+    std::string comment;             // what the port does, or empty
+    std::string unit;                // a units: term (Turtle), or empty
+    std::string properties;          // further lv2:portProperty terms (Turtle), or empty
+    std::string group;               // symbol of the port's group in PluginLayout::groups, or empty
     float default_value = 0.0f;      // control ports, in the port's units
     float minimum = 0.0f;            // control ports
     float maximum = 0.0f;            // control ports
     std::vector<PortEntry> entries;  // list ports: every entry, in the module's order
 };
 
+// A group of related ports.
+struct PortGroup {
+    std::string symbol;  // unique in the plug-in
+    std::string name;    // shown to the user
+};
+
 // Everything the plug-in and its description need to know about one module.
 struct PluginLayout {
-    std::string module;  // the library's file name without suffix, e.g. "ovenda"
-    std::string uri;     // VORLA_LV2_URI_PREFIX + module
-    std::string name;    // the module's own name
-    std::string about;   // the module's about text
+    std::string module;       // the library's file name without suffix, e.g. "ovenda"
+    std::string uri;          // VORLA_LV2_URI_PREFIX + module
+    std::string name;         // the module's own name
+    std::string classes;      // LV2 classes besides lv2:Plugin (Turtle), or empty
+    std::string description;  // one line on what the plug-in is, or empty
+    std::vector<PortGroup> groups;
     std::vector<PortDescription> ports;
     int32_t gate_pin = -1;  // module pins driven by MIDI notes, or -1
     int32_t pitch_pin = -1;

@@ -11,8 +11,9 @@ native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev li
         # tools), jalv, a JACK server with its example clients, libsndfile's tools,
         # a virtual X server.
         liblilv-dev lilv-utils jalv jackd2 sndfile-programs xvfb
-        # sord_validate, which the LV2 validator (lv2_validate, in lv2-dev) runs.
-        sordi
+        # sord_validate, which the LV2 validator (lv2_validate, in lv2-dev) runs
+        # and the bundle's check runs itself; sox reads the plug-ins' peaks.
+        sordi sox
         # koptra's LV2 screen: Xlib; for its tests xauth (for xvfb-run), suil's
         # X11-in-GTK wrapper, JACK's library, ImageMagick and xwininfo.
         libx11-dev xauth libsuil-0-0 libjack-jackd2-dev imagemagick x11-utils)

@@ -7,6 +7,8 @@
 #             the same settings (the patches in patches/ write the input file in
 #             the plug-in's signal-port order and the reference; sndfile-cmp
 #             compares the data);
+#             An envelope played at its LV2 defaults (a gate held, no knob set)
+#             peaks below full scale (sox reads the peak);
 #   lv2bench  runs every plug-in;
 #   jalv      runs every plug-in for a few seconds on a private JACK server with
 #             the dummy backend, MIDI notes from jack_midiseq into the
@@ -26,7 +28,7 @@ modules=(ovenda morvet durvane vimbel ruzoduru koptra)
 instruments=(ovenda morvet ruzoduru)
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-for tool in lv2ls lv2info lv2apply lv2bench sndfile-cmp jalv jackd jack_wait jack_lsp jack_connect jack_midiseq; do
+for tool in lv2ls lv2info lv2apply lv2bench sndfile-cmp sox jalv jackd jack_wait jack_lsp jack_connect jack_midiseq; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps.sh native)"; exit 1; }
 done
 rm -rf "$work" && mkdir -p "$work"
@@ -53,9 +55,10 @@ done
 
 echo "== lv2apply against vorla render"
 # module | control values (symbol value ...); the same settings as patches/<module>.json
+# (amp at the module's default 10: the plug-ins' own default is 9)
 applies=(
-  "ovenda|a 3 d 5 s 5 r 6"
-  "morvet|a 3 d 5 s 5 r 6 curve_a -5 curve_d 5 mode 1"
+  "ovenda|a 3 d 5 s 5 r 6 amp 10"
+  "morvet|a 3 d 5 s 5 r 6 curve_a -5 curve_d 5 mode 1 amp 10"
   "durvane|pitch_mode 2 time_mode 1"
   "vimbel|rate -3 mod 2 contour 3"
   "ruzoduru|pitch 6 m_index 3 m_amt 5 f 4 q 2 filter 3 partials 128 voices 2"
@@ -74,6 +77,22 @@ for entry in "${applies[@]}"; do
   fi
   [ -s "$dir/lv2apply.err" ] && fail "lv2apply $m wrote to stderr: $(cat "$dir/lv2apply.err")"
   sndfile-cmp "$dir/ref.wav" "$dir/lv2.wav" || fail "lv2apply $m differs from vorla render"
+done
+
+echo "== the envelopes at their LV2 defaults peak below full scale"
+# The gate of patches/<module>.json (held for 0.4 s), every knob at its default:
+# the loudest note (velocity 127 leaves the amplitude as it is) must stay
+# below 0 dBFS, and sound.
+for m in ovenda morvet; do
+  dir="$work/apply-$m"
+  [ -f "$dir/in.wav" ] || { fail "no input file for $m's defaults"; continue; }
+  if ! "${host[@]}" timeout 120 lv2apply -i "$dir/in.wav" -o "$dir/defaults.wav" "urn:vorla:lv2:$m" 2>"$dir/defaults.err"; then
+    fail "lv2apply $m at its defaults failed: $(cat "$dir/defaults.err")"; continue
+  fi
+  peak=$(sox "$dir/defaults.wav" -n stat 2>&1 |
+         awk '/^Maximum amplitude/ {hi = $3} /^Minimum amplitude/ {lo = -$3} END {print (hi > lo ? hi : lo)}')
+  echo "$m at its defaults: peak $peak"
+  awk -v p="$peak" 'BEGIN {exit !(p > 0.5 && p < 1.0)}' || fail "$m at its defaults peaks at '$peak', not below full scale (or silent)"
 done
 
 echo "== lv2bench"
