@@ -18,6 +18,12 @@ namespace {
     "Output scale: the envelope's peak is Amplitude / 10, and a MIDI note's velocity scales it by velocity / 127. " \
     "The plug-in starts at 9, so the loudest note peaks at 0.9 (about -0.9 dBFS); the module's own default is 10."
 
+// The envelopes' gate and sustain.
+#define VORLA_LV2_GATE_TEXT \
+    "A rise above 0 starts the attack, a fall to 0 or below the release. A held MIDI key adds 1."
+#define VORLA_LV2_SUSTAIN_TEXT \
+    "Sustain level while the gate stays high: 0 is silence, 10 the peak (held to that range)."
+
 // ruzoduru's four quartets read the contour tables alike.
 #define VORLA_LV2_QUARTET(prefix, group_symbol, what, human)                                                 \
     PinText{.module = "ruzoduru",                                                                            \
@@ -42,19 +48,13 @@ constexpr const char* kRuzoduru = "ruzoduru";
 
 const std::array kPins = {
     // ovenda: exponential envelope.
-    PinText{.module = "ovenda",
-            .pin = "gate",
-            .name = "Gate",
-            .comment = "A rise above 0 starts the attack, a fall to 0 or below the release. A held MIDI key adds 1."},
+    PinText{.module = "ovenda", .pin = "gate", .name = "Gate", .comment = VORLA_LV2_GATE_TEXT},
     PinText{.module = "ovenda", .pin = "a", .name = "Attack", .comment = "Attack time; " VORLA_LV2_TIME_STEPS},
     PinText{.module = "ovenda",
             .pin = "d",
             .name = "Decay",
             .comment = "Decay time from the peak towards the sustain level; " VORLA_LV2_TIME_STEPS},
-    PinText{.module = "ovenda",
-            .pin = "s",
-            .name = "Sustain",
-            .comment = "Sustain level while the gate stays high: 0 is silence, 10 the peak (held to that range)."},
+    PinText{.module = "ovenda", .pin = "s", .name = "Sustain", .comment = VORLA_LV2_SUSTAIN_TEXT},
     PinText{.module = "ovenda",
             .pin = "r",
             .name = "Release",
@@ -66,10 +66,7 @@ const std::array kPins = {
             .comment = "The envelope: 0 at rest, the exponential segments in between, the peak at Amplitude / 10."},
 
     // morvet: four-mode envelope.
-    PinText{.module = "morvet",
-            .pin = "gate",
-            .name = "Gate",
-            .comment = "A rise above 0 starts the attack, a fall to 0 or below the release. A held MIDI key adds 1."},
+    PinText{.module = "morvet", .pin = "gate", .name = "Gate", .comment = VORLA_LV2_GATE_TEXT},
     PinText{.module = "morvet",
             .pin = "a",
             .name = "Attack",
@@ -78,10 +75,7 @@ const std::array kPins = {
             .pin = "d",
             .name = "Decay",
             .comment = "Decay speed, as the time a whole fall from the peak to 0 would take; " VORLA_LV2_TIME_STEPS},
-    PinText{.module = "morvet",
-            .pin = "s",
-            .name = "Sustain",
-            .comment = "Sustain level while the gate stays high: 0 is silence, 10 the peak (held to that range)."},
+    PinText{.module = "morvet", .pin = "s", .name = "Sustain", .comment = VORLA_LV2_SUSTAIN_TEXT},
     PinText{.module = "morvet",
             .pin = "r",
             .name = "Release",

@@ -17,24 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "lilv_host.h"
+
 namespace {
 
 constexpr const char* kRdfType = "http://www.w3.org/1999/02/22-rdf-syntax-ns#type";
 constexpr const char* kRdfsComment = "http://www.w3.org/2000/01/rdf-schema#comment";
 constexpr const char* kDoap = "http://usefulinc.com/ns/doap#";
 
-// The bundle read once by lilv.
-LilvWorld* World()
-{
-    static LilvWorld* world = [] {
-        LilvWorld* w = lilv_world_new();
-        LilvNode* bundle = lilv_new_file_uri(w, nullptr, VORLA_LV2_BUNDLE_DIR "/");
-        lilv_world_load_bundle(w, bundle);
-        lilv_node_free(bundle);
-        return w;
-    }();
-    return world;
-}
+using vorla::test::World;
 
 // A node made from a URI, freed with the object.
 class Uri {

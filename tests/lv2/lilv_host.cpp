@@ -16,7 +16,8 @@ namespace {
 
 constexpr size_t kAtomBytes = 65536;
 
-// One world for the program: the bundle is read once.
+}  // namespace
+
 LilvWorld* World()
 {
     static LilvWorld* world = [] {
@@ -28,8 +29,6 @@ LilvWorld* World()
     }();
     return world;
 }
-
-}  // namespace
 
 LV2_URID LilvHost::MapUri(LV2_URID_Map_Handle handle, const char* uri)
 {

@@ -19,6 +19,9 @@
 
 namespace vorla::test {
 
+// One lilv world for the program, with the bundle read once.
+LilvWorld* World();
+
 class LilvHost {
 public:
     // The longest run the host's buffers hold.
