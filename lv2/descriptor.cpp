@@ -1,19 +1,24 @@
 // The plug-in binary's one export: lv2_descriptor, one descriptor per module of
 // the project (VORLA_LV2_MODULES, given by the build), each driving its module
-// library from the bundle through Plugin.
+// library from the bundle through Plugin, then one per ready-made voice whose
+// modules are all built (voice_layout.h), each through VoicePlugin.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <lv2/core/lv2.h>
 
 #include "plugin.h"
 #include "port_map.h"
+#include "voice_plugin.h"
 
 namespace {
 
 using vorla::lv2::Plugin;
+using vorla::lv2::VoicePlugin;
 
 constexpr std::array kModules{VORLA_LV2_MODULES};
 
@@ -30,40 +35,81 @@ LV2_Handle Instantiate(const LV2_Descriptor* descriptor, double sample_rate, con
     }
 }
 
-void ConnectPort(LV2_Handle instance, uint32_t port, void* data)
+LV2_Handle InstantiateVoice(const LV2_Descriptor* descriptor, double sample_rate, const char* bundle_path,
+                            const LV2_Feature* const* features)
 {
-    static_cast<Plugin*>(instance)->ConnectPort(port, data);
+    try {
+        return new VoicePlugin(*vorla::lv2::FindVoiceDesign(descriptor->URI), sample_rate,
+                               bundle_path != nullptr ? bundle_path : "", features);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", descriptor->URI, error.what());
+        return nullptr;
+    }
 }
 
+// The entry points past instantiate, the same for both kinds of plug-in.
+template <class P>
+void ConnectPort(LV2_Handle instance, uint32_t port, void* data)
+{
+    static_cast<P*>(instance)->ConnectPort(port, data);
+}
+
+template <class P>
 void Activate(LV2_Handle instance)
 {
     try {
-        static_cast<Plugin*>(instance)->Activate();
+        static_cast<P*>(instance)->Activate();
     } catch (const std::exception& error) {
         // The plug-in stays inactive: its runs write nothing.
         std::fprintf(stderr, "vorla lv2: %s\n", error.what());
     }
 }
 
-void Run(LV2_Handle instance, uint32_t frames) { static_cast<Plugin*>(instance)->Run(frames); }
+template <class P>
+void Run(LV2_Handle instance, uint32_t frames)
+{
+    static_cast<P*>(instance)->Run(frames);
+}
 
-void Deactivate(LV2_Handle instance) { static_cast<Plugin*>(instance)->Deactivate(); }
+template <class P>
+void Deactivate(LV2_Handle instance)
+{
+    static_cast<P*>(instance)->Deactivate();
+}
 
-void Cleanup(LV2_Handle instance) { delete static_cast<Plugin*>(instance); }
+template <class P>
+void Cleanup(LV2_Handle instance)
+{
+    delete static_cast<P*>(instance);
+}
 
 const void* ExtensionData(const char*) { return nullptr; }
 
+template <class P>
+LV2_Descriptor DescriptorOf(const std::string& uri, decltype(LV2_Descriptor::instantiate) instantiate)
+{
+    return {uri.c_str(), instantiate, ConnectPort<P>, Activate<P>, Run<P>, Deactivate<P>, Cleanup<P>, ExtensionData};
+}
+
 struct Descriptors {
-    std::array<std::string, kModules.size()> uris;
-    std::array<LV2_Descriptor, kModules.size()> descriptors;
+    std::vector<std::string> uris;
+    std::vector<LV2_Descriptor> descriptors;
 
     Descriptors()
     {
-        for (size_t i = 0; i < kModules.size(); ++i) {
-            uris[i] = std::string(vorla::lv2::VORLA_LV2_URI_PREFIX) + kModules[i];
-            descriptors[i] = {uris[i].c_str(), Instantiate, ConnectPort,  Activate, Run,
-                              Deactivate,      Cleanup,     ExtensionData};
-        }
+        const auto built = [](const std::string& module) {
+            return std::find(kModules.begin(), kModules.end(), module) != kModules.end();
+        };
+        for (const char* module : kModules) uris.push_back(std::string(vorla::lv2::VORLA_LV2_URI_PREFIX) + module);
+        const size_t modules = uris.size();
+        for (const vorla::lv2::VoiceDesign& design : vorla::lv2::VoiceDesigns())
+            if (std::all_of(design.stages.begin(), design.stages.end(),
+                            [&](const vorla::lv2::VoiceStage& stage) { return built(stage.module); }))
+                uris.push_back(vorla::lv2::VORLA_LV2_URI_PREFIX + design.id);
+        // The URIs stay where they are: the descriptors point at them.
+        for (size_t i = 0; i < uris.size(); ++i)
+            descriptors.push_back(i < modules ? DescriptorOf<Plugin>(uris[i], Instantiate)
+                                              : DescriptorOf<VoicePlugin>(uris[i], InstantiateVoice));
     }
 };
 

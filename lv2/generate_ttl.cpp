@@ -6,8 +6,10 @@
 //                 [--manifest-tail FILE] LIBRARY...
 //
 // Writes DIR/manifest.ttl and DIR/<module>.ttl for each LIBRARY (module name =
-// file name without suffix), every plug-in with the LV2 version of the project
-// version X.Y.Z (Lv2VersionOf). --ui names a plug-in UI for a module (ui:ui);
+// file name without suffix), and DIR/<voice>.ttl for each ready-made voice
+// whose modules are all among the libraries, every plug-in with the LV2
+// version of the project version X.Y.Z (Lv2VersionOf). --ui names a plug-in UI
+// for a module (ui:ui);
 // --manifest-tail appends a file's Turtle to the manifest (e.g. the UI's entry).
 #include <algorithm>
 #include <filesystem>
@@ -25,6 +27,7 @@
 #include "module_library.h"
 #include "port_map.h"
 #include "ttl_writer.h"
+#include "voice_layout.h"
 
 namespace {
 
@@ -116,6 +119,16 @@ int main(int argc, char** argv)
             const auto ui = ui_of.find(module);
             WriteFile(bundle / (module + ".ttl"),
                       vorla::lv2::PluginTtl(layouts.back(), ui != ui_of.end() ? ui->second : std::string(), options));
+        }
+        // The ready-made voices whose modules are all here (voice_layout.h).
+        for (const vorla::lv2::VoiceDesign& design : vorla::lv2::VoiceDesigns()) {
+            std::vector<vorla::lv2::PluginLayout> stages;
+            for (const vorla::lv2::VoiceStage& stage : design.stages)
+                for (const vorla::lv2::PluginLayout& layout : layouts)
+                    if (layout.module == stage.module) stages.push_back(layout);
+            if (stages.size() != design.stages.size()) continue;
+            layouts.push_back(vorla::lv2::VoiceLayoutOf(design, std::move(stages)).plugin);
+            WriteFile(bundle / (design.id + ".ttl"), vorla::lv2::PluginTtl(layouts.back(), std::string(), options));
         }
         WriteFile(bundle / "manifest.ttl", vorla::lv2::ManifestTtl(layouts, options));
     } catch (const std::exception& error) {

@@ -66,6 +66,10 @@ public:
     // Instantiate time (deactivate): runs do nothing until the next Activate.
     void Deactivate();
 
+    // Any time: the ports, and the block size the module is opened for.
+    const PluginLayout& Layout() const { return m_layout; }
+    int32_t BlockSize() const { return m_block_size; }
+
 private:
     // A list or flag input of the module.
     struct Setting {

@@ -96,6 +96,7 @@ PluginLayout LayoutOf(const std::string& module, const host::ModuleLibrary& libr
         const PinText* text = FindPinText(module, pin.name);
         PortDescription port;
         port.pin = pin.index;
+        port.pin_name = pin.name;
         port.name = pin.name;
         if (pin.direction == DR_OUT) {
             if (pin.datatype != DT_FSAMPLE) continue;
@@ -118,6 +119,7 @@ PluginLayout LayoutOf(const std::string& module, const host::ModuleLibrary& libr
             PortDescription signal;
             signal.kind = PortKind::kSignal;
             signal.pin = pin.index;
+            signal.pin_name = pin.name;
             signal.symbol = UniqueSymbol(symbol + "_signal", taken);
             signal.name = port.name + " signal";
             signal.comment =

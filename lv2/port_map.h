@@ -60,6 +60,7 @@ struct PortEntry {
 struct PortDescription {
     PortKind kind = PortKind::kKnob;
     int32_t pin = -1;                // module pin behind the port; -1 for MIDI and panel ports
+    std::string pin_name;            // that pin's own name, or empty
     std::string symbol;              // LV2 symbol: unique, a C identifier
     std::string name;                // shown to the user
     std::string comment;             // what the port does, or empty
