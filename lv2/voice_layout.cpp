@@ -54,7 +54,9 @@ const std::vector<VoiceDesign>& VoiceDesigns()
     // sets its loudness; the notes give the voice its gate and pitch.
     // ruzoduru has no amplitude input of its own: the envelope multiplies its
     // outputs, as the demo's audio output does ("times": "env.out"). The
-    // defaults are the demo's settings and output gain.
+    // defaults are the demo's settings; the output level 0.15 (the demo's
+    // 0.3 halved) keeps the loudest note at full velocity below full scale
+    // at the usual sample rates (at 96 kHz, the loudest, about -2 dBFS).
     static const std::vector<VoiceDesign> designs = {
         {"ruzoduru-voice",
          "ruzoduru voice",
@@ -79,7 +81,7 @@ const std::vector<VoiceDesign>& VoiceDesigns()
          {{0, "out", 1, "f", 0.55f}},
          0,
          "out",
-         0.3f,
+         0.15f,
          1.0f},
     };
     return designs;
