@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The LV2 bundle in LV2 hosts that nobody here wrote:
-#   lv2ls     lists the six plug-ins;
+#   lv2ls     lists the six plug-ins and the ruzoduru voice;
 #   lv2info   describes each without a word on stderr;
 #   lv2apply  renders audio files through five of them with control values from
 #             the command line, sample for sample what `vorla render` makes of
@@ -25,7 +25,11 @@ vorla=$1 plugins=$2 patches=$4 work=$5
 lv2_dir=$(cd "$3" && pwd) || exit 1
 export LV2_PATH=$lv2_dir
 modules=(ovenda morvet durvane vimbel ruzoduru koptra)
-instruments=(ovenda morvet ruzoduru)
+# The ready-made voices: URI suffix and name.
+voices=(ruzoduru-voice)
+voice_names=("ruzoduru voice")
+every_plugin=("${modules[@]}" "${voices[@]}")
+instruments=(ovenda morvet ruzoduru ruzoduru-voice)
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 for tool in lv2ls lv2info lv2apply lv2bench sndfile-cmp sox jalv jackd jack_wait jack_lsp jack_connect jack_midiseq; do
@@ -40,10 +44,10 @@ fi
 
 echo "== lv2ls"
 listed=$(timeout 60 lv2ls 2>"$work/lv2ls.err")
-for m in "${modules[@]}"; do
+for m in "${every_plugin[@]}"; do
   grep -qx "urn:vorla:lv2:$m" <<<"$listed" || fail "lv2ls does not list urn:vorla:lv2:$m"
 done
-[ "$(grep -c '^urn:vorla:lv2:' <<<"$listed")" -eq ${#modules[@]} ] || fail "lv2ls lists other plug-ins of ours: $listed"
+[ "$(grep -c '^urn:vorla:lv2:' <<<"$listed")" -eq ${#every_plugin[@]} ] || fail "lv2ls lists other plug-ins of ours: $listed"
 [ -s "$work/lv2ls.err" ] && fail "lv2ls wrote to stderr: $(cat "$work/lv2ls.err")"
 
 echo "== lv2info"
@@ -51,6 +55,15 @@ for m in "${modules[@]}"; do
   timeout 60 lv2info "urn:vorla:lv2:$m" >"$work/info-$m.txt" 2>"$work/info-$m.err" || fail "lv2info $m failed"
   [ -s "$work/info-$m.err" ] && fail "lv2info $m warned: $(cat "$work/info-$m.err")"
   grep -q "Name: *$m\$" "$work/info-$m.txt" || fail "lv2info $m names no plug-in $m"
+done
+for i in "${!voices[@]}"; do
+  m=${voices[i]}
+  timeout 60 lv2info "urn:vorla:lv2:$m" >"$work/info-$m.txt" 2>"$work/info-$m.err" || fail "lv2info $m failed"
+  [ -s "$work/info-$m.err" ] && fail "lv2info $m warned: $(cat "$work/info-$m.err")"
+  grep -q "Name: *${voice_names[i]}\$" "$work/info-$m.txt" || fail "lv2info $m names no plug-in ${voice_names[i]}"
+  # With the LV2 core's class tree in the path, as hosts have it.
+  LV2_PATH=$lv2_dir:/usr/lib/lv2 timeout 60 lv2info "urn:vorla:lv2:$m" | grep -q "Class: *Instrument Plugin\$" ||
+    fail "lv2info does not class $m as an instrument"
 done
 
 echo "== lv2apply against vorla render"
@@ -96,7 +109,7 @@ for m in ovenda morvet; do
 done
 
 echo "== lv2bench"
-for m in "${modules[@]}"; do
+for m in "${every_plugin[@]}"; do
   out=$("${host[@]}" timeout 120 lv2bench -n 65536 -b 512 "urn:vorla:lv2:$m" 2>"$work/bench-$m.err") || fail "lv2bench $m failed"
   grep -q "urn:vorla:lv2:$m" <<<"$out" || fail "lv2bench did not run $m: $out"
   [ -s "$work/bench-$m.err" ] && fail "lv2bench $m wrote to stderr: $(cat "$work/bench-$m.err")"
@@ -115,7 +128,7 @@ pids+=($!)
 for _ in $(seq 50); do timeout 5 jack_lsp 2>/dev/null | grep -q "^notes:out" && break; sleep 0.1; done
 # One plug-in after the other, each under its own client name, for as long as
 # jalv's input stays open; the instruments get the notes.
-for m in "${modules[@]}"; do
+for m in "${every_plugin[@]}"; do
   (sleep 4 | "${host[@]}" timeout -k 5 40 jalv -x -n "test_$m" "urn:vorla:lv2:$m" >"$work/jalv-$m.out" 2>"$work/jalv-$m.err"
    echo $? >"$work/jalv-$m.status") &
   jalv_pid=$!

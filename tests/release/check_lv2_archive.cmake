@@ -5,7 +5,8 @@
 #    file for file the bundle this build's tests ran;
 #  - packing the same bundle again gives the same bytes (reproducible);
 #  - lv2ls, with LV2_PATH at that folder as if it were ~/.lv2, lists the same
-#    plug-ins as for the built bundle, every one urn:vorla:lv2:<module>, and
+#    plug-ins as for the built bundle, every one urn:vorla:lv2:<module> or
+#    urn:vorla:lv2:<module>-<voice>, and
 #    lv2info describes each from the unpacked bundle.
 #
 # cmake -DBUNDLE=<build/lv2/vorla.lv2> -DARCHIVE=<archive> -DSOURCE_DIR=<dir> -DWORK_DIR=<dir>
@@ -83,7 +84,7 @@ elseif(NOT uris STREQUAL uris_built)
   problem("lv2ls lists [${uris}] from the archive, [${uris_built}] from the built bundle")
 endif()
 foreach(uri IN LISTS uris)
-  if(NOT uri MATCHES "^urn:vorla:lv2:[a-z]+$")
+  if(NOT uri MATCHES "^urn:vorla:lv2:[a-z]+(-[a-z]+)?$")
     problem("lv2ls lists ${uri}, not a plug-in of this project")
     continue()
   endif()
