@@ -139,6 +139,29 @@ TEST(RuzoduruVoice, PlaysTheVoicePatchAsVorlaRendersIt)
     }
 }
 
+// The voice's description as lilv reads it from the bundle.
+class Description {
+public:
+    Description() : m_world(lilv_world_new())
+    {
+        LilvNode* bundle = lilv_new_file_uri(m_world, nullptr, VORLA_LV2_BUNDLE_DIR "/");
+        lilv_world_load_bundle(m_world, bundle);
+        lilv_node_free(bundle);
+        LilvNode* uri = lilv_new_uri(m_world, "urn:vorla:lv2:ruzoduru-voice");
+        plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(m_world), uri);
+        lilv_node_free(uri);
+    }
+    ~Description() { lilv_world_free(m_world); }
+    Description(const Description&) = delete;
+    Description& operator=(const Description&) = delete;
+
+    LilvWorld* World() const { return m_world; }
+    const LilvPlugin* plugin = nullptr;
+
+private:
+    LilvWorld* m_world;
+};
+
 // No note, no sound: whatever the controls say, every output sample is 0 until
 // the first note; the note then sounds.
 TEST(RuzoduruVoice, SilentUntilTheFirstNote)
@@ -147,23 +170,16 @@ TEST(RuzoduruVoice, SilentUntilTheFirstNote)
     for (const Controls controls : {Controls::kDefaults, Controls::kMinimum, Controls::kMaximum}) {
         LilvHost host(kVoice, kRate, 256);
         if (controls != Controls::kDefaults) {
-            LilvWorld* world = lilv_world_new();
-            LilvNode* bundle = lilv_new_file_uri(world, nullptr, VORLA_LV2_BUNDLE_DIR "/");
-            lilv_world_load_bundle(world, bundle);
-            LilvNode* uri = lilv_new_uri(world, "urn:vorla:lv2:ruzoduru-voice");
-            const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
-            ASSERT_NE(plugin, nullptr);
-            const uint32_t count = lilv_plugin_get_num_ports(plugin);
+            const Description description;
+            ASSERT_NE(description.plugin, nullptr);
+            const uint32_t count = lilv_plugin_get_num_ports(description.plugin);
             std::vector<float> minimum(count), maximum(count);
-            lilv_plugin_get_port_ranges_float(plugin, minimum.data(), maximum.data(), nullptr);
+            lilv_plugin_get_port_ranges_float(description.plugin, minimum.data(), maximum.data(), nullptr);
             // Every control at one end of its range; the output level stays,
             // so that the note can be heard.
             for (const std::string& symbol : host.ControlInputs())
                 if (symbol != "level")
                     host.Control(symbol) = (controls == Controls::kMinimum ? minimum : maximum)[host.Index(symbol)];
-            lilv_node_free(uri);
-            lilv_node_free(bundle);
-            lilv_world_free(world);
         }
         host.Activate();
         const auto silent = Play(host, {{30000, {0x80, 69, 0}}, {40000, {0xB0, 123, 0}}}, 88200, {512});
@@ -259,19 +275,15 @@ TEST(RuzoduruVoice, NotesPlayAtTheirPitch)
 // with the output level.
 TEST(RuzoduruVoice, DescribedAsAnInstrument)
 {
-    LilvWorld* world = lilv_world_new();
-    LilvNode* bundle = lilv_new_file_uri(world, nullptr, VORLA_LV2_BUNDLE_DIR "/");
-    lilv_world_load_bundle(world, bundle);
-    LilvNode* uri = lilv_new_uri(world, "urn:vorla:lv2:ruzoduru-voice");
-    LilvNode* type = lilv_new_uri(world, "http://www.w3.org/1999/02/22-rdf-syntax-ns#type");
-    LilvNode* instrument = lilv_new_uri(world, LV2_CORE__InstrumentPlugin);
-    const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
-    ASSERT_NE(plugin, nullptr);
-    LilvNodes* types = lilv_plugin_get_value(plugin, type);
+    const Description description;
+    ASSERT_NE(description.plugin, nullptr);
+    LilvNode* type = lilv_new_uri(description.World(), "http://www.w3.org/1999/02/22-rdf-syntax-ns#type");
+    LilvNode* instrument = lilv_new_uri(description.World(), LV2_CORE__InstrumentPlugin);
+    LilvNodes* types = lilv_plugin_get_value(description.plugin, type);
     EXPECT_TRUE(lilv_nodes_contains(types, instrument));
     lilv_nodes_free(types);
-    for (LilvNode* node : {uri, type, instrument, bundle}) lilv_node_free(node);
-    lilv_world_free(world);
+    lilv_node_free(type);
+    lilv_node_free(instrument);
 
     LilvHost voice(kVoice);
     LilvHost bare("ruzoduru");
