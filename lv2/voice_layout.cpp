@@ -54,7 +54,8 @@ const std::vector<VoiceDesign>& VoiceDesigns()
     // sets its loudness; the notes give the voice its gate and pitch.
     // ruzoduru has no amplitude input of its own: the envelope multiplies its
     // outputs, as the demo's audio output does ("times": "env.out"). The
-    // defaults are the demo's settings; the output level 0.15 (the demo's
+    // defaults are the demo's settings, the envelope's amplitude the module's
+    // full 1 (the bare envelope plug-in starts lower); the output level 0.15 (the demo's
     // 0.3 halved) keeps the loudest note at full velocity below full scale
     // at the usual sample rates (at 96 kHz, the loudest, about -2 dBFS).
     static const std::vector<VoiceDesign> designs = {
@@ -64,7 +65,11 @@ const std::vector<VoiceDesign>& VoiceDesigns()
          "by the notes and scaled by their velocity, sets the loudness and opens the low-pass filter; the notes set "
          "the pitch (note 69 is 440 Hz at the pitch knob's default). Silent until the first note.",
          "lv2:InstrumentPlugin",
-         {{"ovenda", "env_", false, {"gate", "amp", "out"}, {{"a", 1.0f}, {"d", 4.5f}, {"s", 4.0f}, {"r", 5.0f}}},
+         {{"ovenda",
+           "env_",
+           false,
+           {"gate", "amp", "out"},
+           {{"a", 1.0f}, {"d", 4.5f}, {"s", 4.0f}, {"r", 5.0f}, {"amp", 10.0f}}},
           {"ruzoduru",
            "",
            true,
@@ -113,6 +118,7 @@ VoiceLayout VoiceLayoutOf(const VoiceDesign& design, std::vector<PluginLayout> s
         plugin.ports.push_back(std::move(port));
         voice.routes.push_back(route);
     };
+    PortDescription midi;  // the first stage's MIDI input
     for (size_t s = 0; s < design.stages.size(); ++s) {
         const VoiceStage& stage = design.stages[s];
         const PluginLayout& layout = voice.stages[s];
@@ -126,19 +132,27 @@ VoiceLayout VoiceLayoutOf(const VoiceDesign& design, std::vector<PluginLayout> s
             PortDescription port = layout.ports[i];
             if (port.kind == PortKind::kPanelIn || port.kind == PortKind::kPanelOut)
                 throw Lv2Error("voice '" + design.id + "': '" + stage.module + "' has a panel");
-            if (port.kind == PortKind::kMidiIn) continue;  // one MIDI input serves every stage
+            if (port.kind == PortKind::kMidiIn) {  // one MIDI input serves every stage
+                if (midi.symbol.empty()) midi = port;
+                continue;
+            }
             const std::string& pin = pins.at(port.pin);
-            if (Contains(stage.internal, pin)) continue;
-            if (port.kind == PortKind::kSignal && !stage.signals) continue;
             for (const auto& [name, value] : stage.defaults)
                 if (name == pin && port.kind != PortKind::kSignal) port.default_value = value;
+            if (Contains(stage.internal, pin)) {
+                // No port: the stage's own unconnected knob gives the value.
+                voice.stages[s].ports[i].default_value = port.default_value;
+                continue;
+            }
+            if (port.kind == PortKind::kSignal && !stage.signals) continue;
+            if (!port.group.empty()) port.group = stage.prefix + port.group;
             port.symbol = stage.prefix + port.symbol;
             port.name = NamePrefix(stage.prefix) + port.name;
             add(std::move(port), {static_cast<int32_t>(s), static_cast<int32_t>(i)});
         }
+        for (const PortGroup& group : layout.groups) plugin.groups.push_back({stage.prefix + group.symbol, group.name});
         for (const auto& [name, value] : stage.defaults)
-            if (Contains(stage.internal, name) ||
-                !std::any_of(pins.begin(), pins.end(), [&](const auto& pin) { return pin.second == name; }))
+            if (!std::any_of(pins.begin(), pins.end(), [&](const auto& pin) { return pin.second == name; }))
                 throw Lv2Error("voice '" + design.id + "': no control '" + name + "' on '" + stage.module + "'");
     }
     for (const VoiceWire& wire : design.wires) {
@@ -160,16 +174,14 @@ VoiceLayout VoiceLayoutOf(const VoiceDesign& design, std::vector<PluginLayout> s
     PortDescription level;
     level.kind = PortKind::kKnob;
     level.symbol = VORLA_LV2_LEVEL_SYMBOL;
-    level.name = "level";
+    level.name = "Level";
+    level.comment = "Output level: a plain gain on both outputs, after the envelope.";
     level.default_value = design.level_default;
     level.minimum = 0.0f;
     level.maximum = design.level_maximum;
     voice.level_port = static_cast<int32_t>(plugin.ports.size());
     add(std::move(level), {-1, -1});
-    PortDescription midi;
-    midi.kind = PortKind::kMidiIn;
-    midi.symbol = "midi_in";
-    midi.name = "MIDI in";
+    if (midi.symbol.empty()) throw Lv2Error("voice '" + design.id + "': no stage plays from notes");
     voice.midi_port = static_cast<int32_t>(plugin.ports.size());
     add(std::move(midi), {-1, -1});
     return voice;

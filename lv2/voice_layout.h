@@ -41,7 +41,8 @@ struct VoiceStage {
     bool signals = true;                // its audio inputs' signal ports are ports of the voice
     std::vector<std::string> internal;  // pins without ports: the patch feeds them
     // Knob and list defaults of the voice, in the port's units (tenths for a
-    // knob, the entry value for a list); other ports keep the pin's default.
+    // knob, the entry value for a list), also of internal inputs (their
+    // stage's knob keeps it); other ports keep the stage plug-in's default.
     std::vector<std::pair<std::string, float>> defaults;
 };
 

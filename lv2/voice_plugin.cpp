@@ -56,9 +56,18 @@ VoicePlugin::VoicePlugin(const VoiceDesign& design, double sample_rate, const st
         Stage& stage = m_stages[s];
         const PluginLayout& layout = m_layout.stages[s];
         stage.outputs.resize(layout.ports.size());
+        stage.fixed.resize(layout.ports.size());
         for (size_t i = 0; i < layout.ports.size(); ++i) {
             const auto port = static_cast<int32_t>(i);
             if (layout.ports[i].kind == PortKind::kMidiIn) stage.midi_port = port;
+            // An internal control holds the voice's value for it.
+            const bool routed = std::any_of(
+                m_layout.routes.begin(), m_layout.routes.end(),
+                [&](const VoiceRoute& route) { return route.stage == static_cast<int32_t>(s) && route.port == port; });
+            if (IsControl(layout.ports[i].kind) && !routed) {
+                stage.fixed[i] = layout.ports[i].default_value;
+                stage.plugin->ConnectPort(static_cast<uint32_t>(i), &stage.fixed[i]);
+            }
             // An output the host does not see writes into the voice's own buffer.
             const bool seen = std::any_of(stage.host_audio.begin(), stage.host_audio.end(),
                                           [port](const HostLink& link) { return link.port == port; });

@@ -83,6 +83,7 @@ private:
         std::vector<HostLink> host_audio;
         std::vector<WiredInput> wired;
         std::vector<std::vector<float>> outputs;  // per port of the stage: its samples if internal, else empty
+        std::vector<float> fixed;                 // per port of the stage: an internal control's value
         int32_t midi_port = -1;                   // in the stage's layout
     };
 

@@ -156,20 +156,25 @@ const std::map<std::string, std::vector<std::string>> kReleasedSymbols = {
 
 // Each plug-in's classes besides lv2:Plugin.
 const std::map<std::string, std::set<std::string>> kClasses = {
-    {"ovenda", {LV2_CORE__InstrumentPlugin}},   {"morvet", {LV2_CORE__InstrumentPlugin}},
-    {"ruzoduru", {LV2_CORE__InstrumentPlugin}}, {"vimbel", {LV2_CORE__OscillatorPlugin}},
-    {"durvane", {LV2_CORE__ConverterPlugin}},   {"koptra", {LV2_CORE__AnalyserPlugin}},
+    {"ovenda", {LV2_CORE__InstrumentPlugin}},         {"morvet", {LV2_CORE__InstrumentPlugin}},
+    {"ruzoduru", {LV2_CORE__InstrumentPlugin}},       {"vimbel", {LV2_CORE__OscillatorPlugin}},
+    {"durvane", {LV2_CORE__ConverterPlugin}},         {"koptra", {LV2_CORE__AnalyserPlugin}},
+    {"ruzoduru-voice", {LV2_CORE__InstrumentPlugin}},
 };
 
 TEST(Lv2Description, ClassesAndSymbolsOfEveryPlugin)
 {
-    ASSERT_EQ(lilv_plugins_size(lilv_world_get_all_plugins(World())), kReleasedSymbols.size());
-    for (const auto& [module, symbols] : kReleasedSymbols) {
+    ASSERT_EQ(lilv_plugins_size(lilv_world_get_all_plugins(World())), kClasses.size());
+    for (const auto& [module, expected] : kClasses) {
         const LilvPlugin* plugin = PluginOf(module);
         ASSERT_NE(plugin, nullptr) << module;
         std::set<std::string> classes = Values(plugin, kRdfType);
         EXPECT_EQ(classes.erase(LV2_CORE__Plugin), 1u) << module;
-        EXPECT_EQ(classes, kClasses.at(module)) << module;
+        EXPECT_EQ(classes, expected) << module;
+    }
+    for (const auto& [module, symbols] : kReleasedSymbols) {
+        const LilvPlugin* plugin = PluginOf(module);
+        ASSERT_NE(plugin, nullptr) << module;
         std::vector<std::string> now;
         for (const PortInfo& port : PortsOf(plugin)) now.push_back(port.symbol);
         EXPECT_EQ(now, symbols) << module << ": port symbols or their order changed";
@@ -180,7 +185,7 @@ TEST(Lv2Description, ClassesAndSymbolsOfEveryPlugin)
 // a terse one), "<name> signal" for a knob's signal port, and a description.
 TEST(Lv2Description, EveryPortHasANameAndADescription)
 {
-    for (const auto& [module, symbols] : kReleasedSymbols) {
+    for (const auto& [module, classes] : kClasses) {
         const std::vector<PortInfo> ports = PortsOf(PluginOf(module));
         for (const PortInfo& port : ports) {
             const std::string where = module + ":" + port.symbol;
