@@ -39,9 +39,12 @@ PatchFile Reader::Read()
     const Json root = Parse();
     Object(root, "the file");
     CheckKeys(root, "the file",
-              {"description", "sample_rate", "block_size", "duration", "modules", "wires", "audio", "plots", "panels"});
+              {"title", "description", "sample_rate", "block_size", "duration", "modules", "wires", "audio", "plots",
+               "panels"});
     m_file.path = Path();
     m_file.name = fs::path(Path()).stem().string();
+    if (root.contains("title")) m_file.title = Text(root["title"], "title");
+    if (root.contains("description")) m_file.description = Text(root["description"], "description");
 
     host::PatchOptions options;
     if (root.contains("sample_rate"))
@@ -126,19 +129,29 @@ void Reader::ReadInput(int32_t module, const std::string& pin_name, const Json& 
     if (pin.direction != DR_IN) Fail(place, "is an output; only inputs take values");
     const host::PinRef ref{module, index};
     const AutomationReader automation(*this, patch.Options().sample_rate, m_file.duration);
+    InputSetting setting;
+    setting.pin = ref;
     if (pin.datatype == DT_LIST) {
         if (value.is_object()) {
             patch.SetListSteps(ref, automation.ListSteps(pin, value, place));
+            setting.kind = InputSetting::Kind::kListSteps;
         } else {
-            patch.SetList(ref, automation.ListValue(pin, value, place));
+            setting.entry = automation.ListValue(pin, value, place);
+            patch.SetList(ref, setting.entry);
+            setting.kind = InputSetting::Kind::kList;
         }
+        m_file.settings.push_back(setting);
         return;
     }
     if (pin.datatype != DT_FSAMPLE) Fail(place, "pins of datatype " + std::to_string(pin.datatype) + " cannot be set");
     if (value.is_object()) {
         patch.SetAutomation(ref, automation.Breakpoints(value, place));
+        setting.kind = InputSetting::Kind::kAutomation;
+        m_file.settings.push_back(setting);
     } else if (value.is_number()) {
-        patch.SetValue(ref, static_cast<float>(value.get<double>() / host::VORLA_PIN_TENTHS));
+        setting.tenths = value.get<double>();
+        patch.SetValue(ref, static_cast<float>(setting.tenths / host::VORLA_PIN_TENTHS));
+        m_file.settings.push_back(setting);
     } else {
         Fail(place, std::string("expected a number (in tenths: 10 is a sample value of 1.0) or an automation, found ") +
                         TypeName(value));
@@ -172,6 +185,7 @@ void Reader::ReadWires(const Json& wires)
         const float scale = static_cast<float>(Number(gain, place + " gain", -1e6, 1e6));
         try {
             m_file.patch->Connect(source.pin, target.pin, scale);
+            ++m_file.wire_count;
         } catch (const host::PatchError& error) {
             Fail(place, error.what());
         }
@@ -197,7 +211,7 @@ SignalRef PatchFile::Signal(const std::string& text, const std::string& place) c
     const int32_t pin = instance.FindPin(pin_name);
     if (pin < 0) {
         std::vector<std::string> names;
-        for (const host::PinDescription& description : instance.Pins()) names.push_back(description.name);
+        for (const host::PinDescription& each : instance.Pins()) names.push_back(each.name);
         throw FileError(path, place,
                         Quoted(module_name) + " has no pin " + Quoted(pin_name) + "; its pins are " + JoinNames(names));
     }

@@ -58,15 +58,34 @@ struct PanelOutput {
     bool erase = true;   // clear the drawing area before each paint
 };
 
+// What the file sets an input to, as written there (the patch itself holds
+// only the resulting samples): a constant, timed automation or a list entry.
+struct InputSetting {
+    enum class Kind {
+        kConstant,    // a number, in tenths
+        kAutomation,  // a float input's "step", "ramp", "points" or "gate"
+        kList,        // a list pin's entry, from the start
+        kListSteps    // a list pin's {"step": ...}
+    };
+    host::PinRef pin;
+    Kind kind = Kind::kConstant;
+    double tenths = 0.0;  // kConstant: the number as the file gives it
+    int16_t entry = 0;    // kList: the entry's value
+};
+
 struct PatchFile {
     std::string path;
-    std::string name;  // the file name without folder and extension
+    std::string name;         // the file name without folder and extension
+    std::string title;        // the patch's name for people ("title"), or empty
+    std::string description;  // free text ("description"), or empty
     double duration = 0.0;
     int64_t total_samples = 0;
     std::unique_ptr<host::Patch> patch;
     std::vector<AudioOutput> audio;
     std::vector<PlotOutput> plots;
     std::vector<PanelOutput> panels;
+    std::vector<InputSetting> settings;  // every input the file sets, in file order
+    int32_t wire_count = 0;
 
     // Resolves "module.pin" against the loaded patch; `place` names where the
     // text came from for the error.
