@@ -3,14 +3,16 @@
 // pins is written anywhere else.
 //
 //   vorla_lv2_ttl --bundle DIR --binary FILE --version X.Y.Z [--ui MODULE URI]...
-//                 [--manifest-tail FILE] LIBRARY...
+//                 [--manifest-tail FILE] [--preset PATCH]... LIBRARY...
 //
 // Writes DIR/manifest.ttl and DIR/<module>.ttl for each LIBRARY (module name =
 // file name without suffix), and DIR/<voice>.ttl for each ready-made voice
 // whose modules are all among the libraries, every plug-in with the LV2
 // version of the project version X.Y.Z (Lv2VersionOf). --ui names a plug-in UI
-// for a module (ui:ui);
-// --manifest-tail appends a file's Turtle to the manifest (e.g. the UI's entry).
+// for a module (ui:ui); --manifest-tail appends a file's Turtle to the manifest
+// (e.g. the UI's entry); --preset makes a preset of a patch file
+// (preset_writer.h), written with the module's other presets to
+// DIR/<module>-presets.ttl.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +30,9 @@
 #include "port_map.h"
 #include "ttl_writer.h"
 #include "voice_layout.h"
+#ifdef VORLA_LV2_PRESETS
+#include "preset_writer.h"
+#endif
 
 namespace {
 
@@ -62,10 +67,34 @@ void CheckDisplayTexts(const vorla::lv2::PluginLayout& layout, const vorla::host
         throw vorla::lv2::Lv2Error("no display texts for the plug-in " + module);
 }
 
+// The presets of the patch files, one file per module, and their manifest entries.
+void WritePresets(const std::filesystem::path& bundle, const std::vector<std::string>& patches,
+                  const std::vector<vorla::lv2::PluginLayout>& layouts, const std::vector<std::string>& libraries,
+                  vorla::lv2::TtlOptions& options)
+{
+#ifndef VORLA_LV2_PRESETS
+    if (!patches.empty()) throw vorla::lv2::Lv2Error("built without the patch file reader: no presets");
+    (void)bundle, (void)layouts, (void)libraries, (void)options;
+#else
+    std::vector<std::string> plugin_dirs;
+    for (const std::string& library : libraries)
+        plugin_dirs.push_back(std::filesystem::path(library).parent_path().string());
+    std::map<std::string, std::vector<vorla::lv2::PresetDescription>> by_module;
+    std::vector<vorla::lv2::PresetDescription> all;
+    for (const std::string& patch : patches) {
+        all.push_back(vorla::lv2::PresetOf(patch, layouts, plugin_dirs));
+        by_module[all.back().module].push_back(all.back());
+    }
+    for (const auto& [module, presets] : by_module)
+        WriteFile(bundle / vorla::lv2::PresetFileOf(module), vorla::lv2::PresetsTtl(presets));
+    options.manifest_tail += vorla::lv2::PresetManifestTtl(all);
+#endif
+}
+
 int Usage()
 {
     std::cerr << "usage: vorla_lv2_ttl --bundle DIR --binary FILE --version X.Y.Z [--ui MODULE URI]... "
-                 "[--manifest-tail FILE] LIBRARY...\n";
+                 "[--manifest-tail FILE] [--preset PATCH]... LIBRARY...\n";
     return 2;
 }
 
@@ -78,6 +107,7 @@ int main(int argc, char** argv)
     std::map<std::string, std::string> ui_of;
     std::vector<std::string> libraries;
     std::string version;
+    std::vector<std::string> preset_patches;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--bundle" && i + 1 < argc) {
@@ -98,6 +128,8 @@ int main(int argc, char** argv)
             std::ostringstream text;
             text << tail.rdbuf();
             options.manifest_tail = text.str();
+        } else if (arg == "--preset" && i + 1 < argc) {
+            preset_patches.push_back(argv[++i]);
         } else if (!arg.empty() && arg[0] == '-') {
             return Usage();
         } else {
@@ -130,6 +162,7 @@ int main(int argc, char** argv)
             layouts.push_back(vorla::lv2::VoiceLayoutOf(design, std::move(stages)).plugin);
             WriteFile(bundle / (design.id + ".ttl"), vorla::lv2::PluginTtl(layouts.back(), std::string(), options));
         }
+        WritePresets(bundle, preset_patches, layouts, libraries, options);
         WriteFile(bundle / "manifest.ttl", vorla::lv2::ManifestTtl(layouts, options));
     } catch (const std::exception& error) {
         std::cerr << "vorla_lv2_ttl: " << error.what() << "\n";
