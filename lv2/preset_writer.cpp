@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 #include "host_error.h"
@@ -26,6 +27,17 @@ const cli::InputSetting* SettingOf(const cli::PatchFile& file, int32_t pin)
     return nullptr;
 }
 
+// The nearest values in hundredths that a knob reproduces exactly, for the
+// message about one that it does not.
+std::string NearbyTenths(double tenths)
+{
+    const double hundredths = std::round(tenths * 100.0);
+    for (int step = 1; step < 100; ++step)
+        for (const double candidate : {hundredths - step, hundredths + step})
+            if (KnobForTenths(candidate / 100.0)) return TurtleNumber(static_cast<float>(candidate / 100.0));
+    return "none within 1";
+}
+
 // The value a control port gets from the patch's setting of its pin; false for
 // an input the host plays through its signal port.
 bool ControlValue(const PortDescription& port, const cli::InputSetting* setting, float& value,
@@ -36,9 +48,16 @@ bool ControlValue(const PortDescription& port, const cli::InputSetting* setting,
         return true;
     }
     switch (setting->kind) {
-    case cli::InputSetting::Kind::kConstant:
-        value = KnobForTenths(setting->tenths);
+    case cli::InputSetting::Kind::kConstant: {
+        const std::optional<float> knob = KnobForTenths(setting->tenths);
+        if (!knob)
+            throw Lv2Error(fail_prefix + "input '" + port.name + "' at " +
+                           TurtleNumber(static_cast<float>(setting->tenths)) +
+                           ": no knob value of the plug-in gives the module the sample value the patch gives; " +
+                           "a value close by does (" + NearbyTenths(setting->tenths) + ")");
+        value = *knob;
         return true;
+    }
     case cli::InputSetting::Kind::kList:
         value = static_cast<float>(setting->entry);
         return true;
@@ -57,18 +76,18 @@ bool ControlValue(const PortDescription& port, const cli::InputSetting* setting,
 
 }  // namespace
 
-float KnobForTenths(double tenths)
+std::optional<float> KnobForTenths(double tenths)
 {
     // What the patch reader makes of the number: a double quotient rounded once.
     const auto sample = static_cast<float>(tenths / host::VORLA_PIN_TENTHS);
     // The plug-in divides the single-precision knob, which can land a step
-    // beside it; the neighbouring knob values close that gap.
+    // beside it; a neighbouring knob value may close that gap. Not every sample
+    // value is a knob's: the quotients of neighbouring knobs lie further apart.
     auto knob = static_cast<float>(tenths);
     for (int step = 0; step < 4 && knob / VORLA_LV2_KNOB_UNITS != sample; ++step)
         knob = std::nextafter(knob, knob / VORLA_LV2_KNOB_UNITS < sample ? std::numeric_limits<float>::infinity()
                                                                          : -std::numeric_limits<float>::infinity());
-    if (knob / VORLA_LV2_KNOB_UNITS != sample)
-        throw Lv2Error("no knob value gives the sample value " + TurtleNumber(sample));
+    if (knob / VORLA_LV2_KNOB_UNITS != sample) return std::nullopt;
     return knob;
 }
 

@@ -16,6 +16,7 @@
 // a preset's and are refused.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,9 @@ inline constexpr const char* VORLA_LV2_PRESET_FRAGMENT = "#preset-";
 PresetDescription PresetOf(const std::string& path, const std::vector<PluginLayout>& layouts,
                            const std::vector<std::string>& plugin_dirs);
 // The knob value that the plug-in turns into exactly the sample value the patch
-// reader gives for `tenths` (the two divide by ten in different precisions).
-float KnobForTenths(double tenths);
+// reader gives for `tenths` (the two divide by ten in different precisions), or
+// none where no knob value does (a preset patch then uses a value close by).
+std::optional<float> KnobForTenths(double tenths);
 // The bundle file holding a module's presets.
 std::string PresetFileOf(const std::string& module);
 // The Turtle of one module's presets (the file PresetFileOf names).

@@ -40,12 +40,6 @@ private:
     LilvNode* m_node;
 };
 
-const LilvPlugin* PluginOf(const std::string& module)
-{
-    const Uri uri("urn:vorla:lv2:" + module);
-    return lilv_plugins_get_by_uri(lilv_world_get_all_plugins(World()), *uri);
-}
-
 // Every value of a property of a plug-in, as strings.
 std::set<std::string> Values(const LilvPlugin* plugin, const std::string& property)
 {

@@ -7,6 +7,7 @@
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
+#include <lv2/presets/presets.h>
 
 #include "panel_message.h"
 
@@ -30,6 +31,16 @@ LilvWorld* World()
     return world;
 }
 
+const LilvPlugin* PluginOf(const std::string& module)
+{
+    LilvWorld* world = World();
+    LilvNode* uri = lilv_new_uri(world, ("urn:vorla:lv2:" + module).c_str());
+    const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
+    lilv_node_free(uri);
+    if (plugin == nullptr) throw std::runtime_error("no plug-in for " + module);
+    return plugin;
+}
+
 LV2_URID LilvHost::MapUri(LV2_URID_Map_Handle handle, const char* uri)
 {
     auto& uris = static_cast<LilvHost*>(handle)->m_uris;
@@ -47,10 +58,7 @@ LilvHost::LilvHost(const std::string& module, double sample_rate, int32_t nomina
     m_uris.reserve(64);
     m_map = {this, &LilvHost::MapUri};
     LilvWorld* world = World();
-    LilvNode* uri = lilv_new_uri(world, ("urn:vorla:lv2:" + module).c_str());
-    const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
-    lilv_node_free(uri);
-    if (plugin == nullptr) throw std::runtime_error("no plug-in for " + module);
+    const LilvPlugin* plugin = PluginOf(module);
 
     LilvNode* audio = lilv_new_uri(world, LV2_CORE__AudioPort);
     LilvNode* control = lilv_new_uri(world, LV2_CORE__ControlPort);
@@ -106,6 +114,72 @@ LilvHost::~LilvHost()
 {
     if (m_active) lilv_instance_deactivate(m_instance);
     lilv_instance_free(m_instance);
+}
+
+std::vector<LilvHost::Preset> LilvHost::PresetsOf(const std::string& module)
+{
+    LilvWorld* world = World();
+    LilvNode* preset_class = lilv_new_uri(world, LV2_PRESETS__Preset);
+    LilvNode* label = lilv_new_uri(world, LILV_NS_RDFS "label");
+    LilvNodes* related = lilv_plugin_get_related(PluginOf(module), preset_class);
+    std::vector<Preset> presets;
+    LILV_FOREACH(nodes, i, related)
+    {
+        const LilvNode* preset = lilv_nodes_get(related, i);
+        lilv_world_load_resource(world, preset);
+        LilvNode* text = lilv_world_get(world, preset, label, nullptr);
+        presets.push_back({lilv_node_as_uri(preset), text != nullptr ? lilv_node_as_string(text) : ""});
+        lilv_node_free(text);
+    }
+    lilv_nodes_free(related);
+    lilv_node_free(label);
+    lilv_node_free(preset_class);
+    return presets;
+}
+
+void LilvHost::SetPortValue(const char* symbol, void* user_data, const void* value, uint32_t size, uint32_t type)
+{
+    auto& host = *static_cast<LilvHost*>(user_data);
+    const auto found = host.m_index.find(symbol);
+    if (found == host.m_index.end() || !host.m_ports[found->second].control || !host.m_ports[found->second].input) {
+        if (host.m_restore_error.empty()) host.m_restore_error = std::string("no control input ") + symbol;
+        return;
+    }
+    float& control = host.m_ports[found->second].value;
+    if (type == host.Map(LV2_ATOM__Float) && size == sizeof(float)) {
+        std::memcpy(&control, value, sizeof control);
+        ++host.m_restored;
+    } else if (type == host.Map(LV2_ATOM__Double) && size == sizeof(double)) {
+        double number = 0.0;
+        std::memcpy(&number, value, sizeof number);
+        control = static_cast<float>(number);
+        ++host.m_restored;
+    } else if ((type == host.Map(LV2_ATOM__Int) || type == host.Map(LV2_ATOM__Bool)) && size == sizeof(int32_t)) {
+        int32_t number = 0;
+        std::memcpy(&number, value, sizeof number);
+        control = static_cast<float>(number);
+        ++host.m_restored;
+    } else if (host.m_restore_error.empty()) {
+        host.m_restore_error = std::string("a value of an unknown type for ") + symbol;
+    }
+}
+
+void LilvHost::ApplyPreset(const std::string& uri)
+{
+    LilvWorld* world = World();
+    LilvNode* preset = lilv_new_uri(world, uri.c_str());
+    lilv_world_load_resource(world, preset);
+    LilvState* state = lilv_state_new_from_world(world, &m_map, preset);
+    lilv_node_free(preset);
+    if (state == nullptr) throw std::runtime_error("lilv finds no preset " + uri);
+    m_restore_error.clear();
+    const LV2_Feature map_feature{LV2_URID__map, &m_map};
+    const LV2_Feature* features[] = {&map_feature, nullptr};
+    m_restored = 0;
+    lilv_state_restore(state, m_instance, &LilvHost::SetPortValue, this, 0, features);
+    lilv_state_free(state);
+    if (m_restore_error.empty() && m_restored == 0) m_restore_error = "sets no port";
+    if (!m_restore_error.empty()) throw std::runtime_error("preset " + uri + ": " + m_restore_error);
 }
 
 void LilvHost::Activate()

@@ -21,6 +21,8 @@ namespace vorla::test {
 
 // One lilv world for the program, with the bundle read once.
 LilvWorld* World();
+// The plug-in of a module (or voice) in that world; throws when there is none.
+const LilvPlugin* PluginOf(const std::string& module);
 
 class LilvHost {
 public:
@@ -33,6 +35,11 @@ public:
         std::vector<uint8_t> bytes;
     };
 
+    struct Preset {
+        std::string uri;
+        std::string label;  // rdfs:label, or empty
+    };
+
     // Instantiates urn:vorla:lv2:<module>. A positive `nominal_block` offers it
     // as the host's block length (buf-size options); `with_map` offers the URID map.
     explicit LilvHost(const std::string& module, double sample_rate = 44100.0, int32_t nominal_block = 0,
@@ -40,6 +47,14 @@ public:
     ~LilvHost();
     LilvHost(const LilvHost&) = delete;
     LilvHost& operator=(const LilvHost&) = delete;
+
+    // The presets lilv finds for urn:vorla:lv2:<module> (pset:Preset resources
+    // related to it), with their labels.
+    static std::vector<Preset> PresetsOf(const std::string& module);
+    // Sets the control ports to a preset's values the way hosts restore one:
+    // lilv_state_new_from_world, then lilv_state_restore. Throws for a preset
+    // that is not there or sets a port that is not a control input.
+    void ApplyPreset(const std::string& uri);
 
     void Activate();
     void Deactivate();
@@ -86,6 +101,7 @@ private:
     void WriteSequence(Port& port, const std::vector<std::pair<int64_t, std::vector<uint8_t>>>& events, LV2_URID type);
 
     static LV2_URID MapUri(LV2_URID_Map_Handle handle, const char* uri);
+    static void SetPortValue(const char* symbol, void* user_data, const void* value, uint32_t size, uint32_t type);
 
     std::vector<std::string> m_uris;  // URID n is m_uris[n - 1]
     LV2_URID_Map m_map{};
@@ -96,6 +112,8 @@ private:
     LilvInstance* m_instance = nullptr;
     int32_t m_option_block = 0;
     bool m_active = false;
+    std::string m_restore_error;  // the first fault of the preset being restored
+    int32_t m_restored = 0;       // the control values it set
 };
 
 }  // namespace vorla::test

@@ -9,11 +9,15 @@
 #             compares the data);
 #             An envelope played at its LV2 defaults (a gate held, no knob set)
 #             peaks below full scale (sox reads the peak);
+#   presets   every patch file in PRESET_DIR is a preset lilv finds for its
+#             plug-in, and the plug-in with the preset restored through lilv's
+#             state API (vorla-lv2-preset-render) writes sample for sample what
+#             `vorla render` writes of the patch file;
 #   lv2bench  runs every plug-in;
 #   jalv      runs every plug-in for a few seconds on a private JACK server with
 #             the dummy backend, MIDI notes from jack_midiseq into the
 #             instruments: no crash, no error output.
-# Usage: real_hosts.sh VORLA PLUGIN_DIR LV2_DIR PATCH_DIR WORK_DIR
+# Usage: real_hosts.sh VORLA PLUGIN_DIR LV2_DIR PATCH_DIR WORK_DIR PRESET_RENDER PRESET_DIR
 # (LV2_DIR holds the bundle vorla.lv2/). Installs nothing: scripts/install-deps.sh does.
 # A sanitized build names its sanitizer runtime in VORLA_LV2_HOST_PRELOAD: the
 # hosts that load the plug-in then run with it preloaded (their own leaks are
@@ -21,7 +25,7 @@
 set -u
 # shellcheck source=../support/jack_dummy.sh
 . "$(dirname "$0")/../support/jack_dummy.sh"
-vorla=$1 plugins=$2 patches=$4 work=$5
+vorla=$1 plugins=$2 patches=$4 work=$5 preset_render=$6 preset_dir=$7
 lv2_dir=$(cd "$3" && pwd) || exit 1
 export LV2_PATH=$lv2_dir
 modules=(ovenda morvet durvane vimbel ruzoduru koptra)
@@ -106,6 +110,28 @@ for m in ovenda morvet; do
          awk '/^Maximum amplitude/ {hi = $3} /^Minimum amplitude/ {lo = -$3} END {print (hi > lo ? hi : lo)}')
   echo "$m at its defaults: peak $peak"
   awk -v p="$peak" 'BEGIN {exit !(p > 0.5 && p < 1.0)}' || fail "$m at its defaults peaks at '$peak', not below full scale (or silent)"
+done
+
+echo "== presets restored through lilv against vorla render"
+# A preset's patch file is <module>-<name>.json; its preset <plug-in>#preset-<name>.
+expected=$(for p in "$preset_dir"/*.json; do
+  n=$(basename "$p" .json)
+  echo "urn:vorla:lv2:${n%%-*}#preset-${n#*-}"
+done | sort)
+found=$(timeout 60 "$preset_render" --list "${modules[@]}" | sort)
+[ -n "$expected" ] || fail "no preset patch files in $preset_dir"
+[ "$expected" = "$found" ] || fail "the presets lilv finds are not those of the patch files:
+$(diff <(echo "$expected") <(echo "$found"))"
+for p in "$preset_dir"/*.json; do
+  n=$(basename "$p" .json)
+  dir="$work/preset-$n" && mkdir -p "$dir"
+  if ! timeout 120 "$vorla" render "$p" --plugins "$plugins" -o "$dir/ref.wav" >/dev/null; then
+    fail "vorla render $n.json failed"; continue
+  fi
+  if ! timeout 120 "$preset_render" --plugins "$plugins" "$p" "$dir/lv2.wav" 2>"$dir/render.err"; then
+    fail "the preset of $n.json did not play: $(cat "$dir/render.err")"; continue
+  fi
+  sndfile-cmp "$dir/ref.wav" "$dir/lv2.wav" || fail "the preset of $n.json differs from vorla render"
 done
 
 echo "== lv2bench"
