@@ -6,14 +6,17 @@
 // A preset patch file is called <module>-<name>.json and has a "title" (the
 // preset's label) and may have a "description" (its comment). The preset sets
 // every control port of the plug-in:
-//   a number for an audio input -> the knob at that number (tenths)
+//   a number for an audio input -> the knob at that number (tenths), moved by a
+//                                  float step where the plug-in's division by
+//                                  ten needs it to give the patch's sample value
 //   a list entry                -> the list control at the entry's value
 //   nothing                     -> the port's default, as the patch would
 // An input that the patch automates (a gate pattern, steps, ramps) is played by
 // the host through its signal port, so the preset leaves that knob alone; the
 // patch may automate only inputs whose knob default is 0, which then add
-// nothing to the signal. Wires, list steps and more than one module cannot be
-// a preset's and are refused.
+// nothing to the signal. Wires, list steps, more than one module and a number
+// that no knob value reproduces exactly (a value close by does) cannot be a
+// preset's and are refused.
 #pragma once
 
 #include <optional>
