@@ -36,6 +36,7 @@ void KnobRange(const host::PinDescription& pin, PortDescription& port)
 // has them; the LV2 default override applies to the knob only.
 void ApplyPinText(const PinText* text, PortDescription& port)
 {
+    port.module_default = port.default_value;
     if (text == nullptr) return;
     port.name = text->name;
     port.comment = text->comment;

@@ -68,6 +68,7 @@ struct PortDescription {
     std::string properties;          // further lv2:portProperty terms (Turtle), or empty
     std::string group;               // symbol of the port's group in PluginLayout::groups, or empty
     float default_value = 0.0f;      // control ports, in the port's units
+    float module_default = 0.0f;     // the same as the module's pin gives it, before any plug-in override
     float minimum = 0.0f;            // control ports
     float maximum = 0.0f;            // control ports
     std::vector<PortEntry> entries;  // list ports: every entry, in the module's order

@@ -44,7 +44,8 @@ bool ControlValue(const PortDescription& port, const cli::InputSetting* setting,
                   const std::string& fail_prefix)
 {
     if (setting == nullptr) {
-        value = port.default_value;
+        // The patch leaves the pin at the module's own default.
+        value = port.module_default;
         return true;
     }
     switch (setting->kind) {
@@ -65,7 +66,7 @@ bool ControlValue(const PortDescription& port, const cli::InputSetting* setting,
         throw Lv2Error(fail_prefix + "list pin '" + port.name +
                        "' changes during the patch; a preset holds one entry per list");
     case cli::InputSetting::Kind::kAutomation:
-        if (port.default_value != 0.0f)
+        if (port.module_default != 0.0f)
             throw Lv2Error(fail_prefix + "input '" + port.name +
                            "' is automated, but its knob's default is not 0: the knob would add to the "
                            "automation played through the signal port");

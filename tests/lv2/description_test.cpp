@@ -25,6 +25,7 @@ constexpr const char* kRdfType = "http://www.w3.org/1999/02/22-rdf-syntax-ns#typ
 constexpr const char* kRdfsComment = "http://www.w3.org/2000/01/rdf-schema#comment";
 constexpr const char* kDoap = "http://usefulinc.com/ns/doap#";
 
+using vorla::test::PluginOf;
 using vorla::test::World;
 
 // A node made from a URI, freed with the object.

@@ -22,7 +22,7 @@ cases=(
 for entry in "${cases[@]}"; do
   IFS='|' read -r name expected body <<<"$entry"
   printf '{"title": "T", "duration": 1, %s}\n' "$body" >"$work/$name"
-  if "$generator" --bundle "$work/bundle" --binary x.so --preset "$work/$name" "${libraries[@]}" 2>"$work/$name.err"; then
+  if "$generator" --bundle "$work/bundle" --binary x.so --version 1.0.0 --preset "$work/$name" "${libraries[@]}" 2>"$work/$name.err"; then
     echo "FAIL: $name was made a preset"; failures=$((failures + 1))
   elif ! grep -qF -- "$expected" "$work/$name.err"; then
     echo "FAIL: $name: expected '$expected', got: $(cat "$work/$name.err")"; failures=$((failures + 1))
@@ -30,7 +30,7 @@ for entry in "${cases[@]}"; do
 done
 # The title is the preset's label: a patch without one is refused too.
 printf '{"duration": 1, "modules": [{"name": "m", "library": "ovenda"}]}\n' >"$work/ovenda-untitled.json"
-if "$generator" --bundle "$work/bundle" --binary x.so --preset "$work/ovenda-untitled.json" "${libraries[@]}" 2>"$work/untitled.err" ||
+if "$generator" --bundle "$work/bundle" --binary x.so --version 1.0.0 --preset "$work/ovenda-untitled.json" "${libraries[@]}" 2>"$work/untitled.err" ||
   ! grep -qF 'no "title"' "$work/untitled.err"; then
   echo "FAIL: a patch without a title: $(cat "$work/untitled.err")"; failures=$((failures + 1))
 fi
