@@ -136,12 +136,11 @@ void ModuleInstance::SetList(int32_t pin, int16_t value, int64_t clock)
 {
     if (!ValidPin(pin)) throw HostError("no pin " + std::to_string(pin));
     HostEvent event{};
-    event.time_stamp = static_cast<int32_t>(clock < 0 ? m_clock : clock);
     event.kind = EV_PIN_STATUS | kListWriteFlag;
     event.value = STATUS_CHANGED_ONCE;
     event.short_value = value;
     event.data = pin;
-    ScheduleEvent(event);
+    ScheduleAt(event, clock < 0 ? m_clock : clock);
 }
 
 void ModuleInstance::PresetList(int32_t pin, int16_t value)
@@ -156,11 +155,10 @@ void ModuleInstance::SetInputStatus(int32_t pin, int32_t status, int64_t clock)
     if (!ValidPin(pin)) throw HostError("no pin " + std::to_string(pin));
     m_input_status[static_cast<size_t>(pin)] = status;
     HostEvent event{};
-    event.time_stamp = static_cast<int32_t>(clock < 0 ? m_clock : clock);
     event.kind = EV_PIN_STATUS;
     event.value = status;
     event.data = pin;
-    ScheduleEvent(event);
+    ScheduleAt(event, clock < 0 ? m_clock : clock);
 }
 
 void ModuleInstance::SetConnected(int32_t pin, bool connected)
@@ -169,12 +167,23 @@ void ModuleInstance::SetConnected(int32_t pin, bool connected)
     m_connected[static_cast<size_t>(pin)] = connected ? 1 : 0;
 }
 
-void ModuleInstance::ScheduleEvent(const HostEvent& event)
+void ModuleInstance::ScheduleEvent(const HostEvent& event) { ScheduleAt(event, WholeClock(event.time_stamp)); }
+
+void ModuleInstance::ScheduleAt(HostEvent event, int64_t due)
 {
+    event.time_stamp = static_cast<int32_t>(due);
     // Stable: events of one clock keep the order in which they were scheduled.
-    auto at = std::upper_bound(m_events.begin(), m_events.end(), event,
-                               [](const HostEvent& a, const HostEvent& b) { return a.time_stamp < b.time_stamp; });
-    m_events.insert(at, event);
+    auto at = std::upper_bound(m_events.begin(), m_events.end(), due,
+                               [](int64_t clock, const PendingEvent& pending) { return clock < pending.due; });
+    m_events.insert(at, {due, event});
+}
+
+int64_t ModuleInstance::WholeClock(int32_t clock32) const
+{
+    // The distance from the current clock's low bits, taken modulo 2^32 into
+    // -2^31 .. 2^31 - 1.
+    const auto distance = static_cast<int32_t>(static_cast<uint32_t>(clock32) - static_cast<uint32_t>(m_clock));
+    return m_clock + distance;
 }
 
 void ModuleInstance::SetClock(int64_t clock)
@@ -205,7 +214,7 @@ void ModuleInstance::RunBlock(int32_t count)
         DeliverDueEvents();
         int32_t end = count;
         if (!m_events.empty()) {
-            const int64_t next = static_cast<int64_t>(m_events.front().time_stamp) - m_block_clock;
+            const int64_t next = m_events.front().due - m_block_clock;
             if (next > position && next < end) end = static_cast<int32_t>(next);
         }
         RunPiece(position, end - position);
@@ -217,8 +226,8 @@ void ModuleInstance::RunBlock(int32_t count)
 void ModuleInstance::DeliverDueEvents()
 {
     DeliverPanelMessages();
-    while (!m_events.empty() && m_events.front().time_stamp <= m_clock) {
-        HostEvent event = m_events.front();
+    while (!m_events.empty() && m_events.front().due <= m_clock) {
+        HostEvent event = m_events.front().event;
         m_events.erase(m_events.begin());
         event.time_stamp = static_cast<int32_t>(m_clock);
         if ((event.kind & kListWriteFlag) != 0) {
@@ -236,7 +245,7 @@ void ModuleInstance::DeliverDueEvents()
 void ModuleInstance::DeliverEvent(HostEvent event)
 {
     if (m_record == nullptr) return;
-    m_clock = event.time_stamp;
+    m_clock = WholeClock(event.time_stamp);
     if (event.kind == EV_PIN_STATUS) m_asleep = false;  // an input status change wakes the module
     ++m_call_depth;
     m_record->event_entry(m_record->object, &event);
@@ -341,7 +350,9 @@ intptr_t ModuleInstance::OnHostCall(int32_t opcode, int32_t index, int32_t value
     case HOST_PIN_STATUS:
         if (ValidPin(index)) {
             m_output_status[static_cast<size_t>(index)] = value;
-            if (on_output_status) on_output_status(index, value, reinterpret_cast<intptr_t>(ptr));
+            // The module reports its 32-bit clock.
+            if (on_output_status)
+                on_output_status(index, value, WholeClock(static_cast<int32_t>(reinterpret_cast<intptr_t>(ptr))));
         }
         return 0;
     case HOST_IS_PIN_CONNECTED:
@@ -351,8 +362,15 @@ intptr_t ModuleInstance::OnHostCall(int32_t opcode, int32_t index, int32_t value
     case HOST_GET_PIN_BUFFER:
         if (!ValidPin(index) || m_buffers[static_cast<size_t>(index)].empty()) return 0;
         return reinterpret_cast<intptr_t>(m_buffers[static_cast<size_t>(index)].data());
-    case HOST_GET_BUFFER_CLOCK:
-        return static_cast<intptr_t>(static_cast<int32_t>(m_block_clock));
+    case HOST_GET_BUFFER_CLOCK: {
+        // The module subtracts this from its 32-bit sample clock in address-wide
+        // arithmetic to find the current sample in the buffer: answered
+        // relative to that 32-bit clock, the difference is the offset into the
+        // buffer on both sides of a wrap (and the answer is the buffer clock
+        // itself below 2^31, or with 32-bit addresses).
+        const int64_t offset = m_clock - m_block_clock;
+        return static_cast<intptr_t>(static_cast<int64_t>(static_cast<int32_t>(m_clock)) - offset);
+    }
     case HOST_SLEEP:
         m_sleep_requested = true;
         return 0;

@@ -7,6 +7,14 @@
 // (pin status changes, list changes, panel messages), keeping the sample clock
 // and honouring sleep. The destructor closes the object.
 //
+// The clock: the host counts samples in 64 bits; the module sees the low 32
+// bits as a signed number (event time stamps, HOST_GET_SAMPLE_CLOCK, the clock
+// of its status reports), as in a host whose counter is 32 bits wide. The
+// module's numbers wrap past 2^31 and 2^32 samples while the host's do not:
+// every time stamp the module gives or is given is read back as the 64-bit
+// clock nearest to the host's current one, so events stay at their samples
+// across the wrap, however long the host runs.
+//
 // Threading: one instance is used from one thread at a time, like the module.
 #pragma once
 
@@ -103,8 +111,13 @@ public:
     // Whether HOST_IS_PIN_CONNECTED answers true for a pin.
     void SetConnected(int32_t pin, bool connected);
     // Schedules any event; it is delivered when the clock reaches its time stamp
-    // (a time stamp already past is delivered at the current clock).
+    // (a time stamp already past is delivered at the current clock). The 32-bit
+    // time stamp stands for the clock nearest to the current one with those
+    // low bits.
     void ScheduleEvent(const HostEvent& event);
+    // The 64-bit clock nearest to the current one whose low 32 bits are
+    // `clock32`: a clock as the module reads and writes it, made whole.
+    int64_t WholeClock(int32_t clock32) const;
 
     // Processes `count` samples (at most block_size) as one block: buffers hold
     // the block from element 0, the block is split around its events, and a
@@ -118,7 +131,8 @@ public:
     void ProcessRaw(int32_t buffer_offset, int32_t sample_count);
     // Raw dispatcher call.
     intptr_t Dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, void* ptr = nullptr, float opt = 0.0f);
-    // Raw event delivery with the clock at the event's time stamp.
+    // Raw event delivery with the clock at the event's time stamp (made whole
+    // with WholeClock).
     void DeliverEvent(HostEvent event);
 
     int64_t Clock() const { return m_clock; }
@@ -154,12 +168,19 @@ private:
         int32_t tag;
         std::vector<uint8_t> bytes;
     };
+    // An event waiting for its clock, kept with the whole 64-bit clock it is due at.
+    struct PendingEvent {
+        int64_t due;
+        HostEvent event;
+    };
 
     intptr_t OnHostCall(int32_t opcode, int32_t index, int32_t value, void* ptr);
     void BindVariables();
     void RunPiece(int32_t buffer_offset, int32_t sample_count);
     void HoldOutputs(int32_t buffer_offset, int32_t sample_count);
     void DeliverPanelMessages();
+    // Schedules `event` for the whole clock `due` (its time stamp: the low 32 bits).
+    void ScheduleAt(HostEvent event, int64_t due);
     bool ValidPin(int32_t pin) const { return pin >= 0 && pin < static_cast<int32_t>(m_buffers.size()); }
     // The samples pin `i` is bound to: the lent buffer, else its own.
     float* Samples(size_t i) { return m_lent[i] != nullptr ? m_lent[i] : m_buffers[i].data(); }
@@ -176,7 +197,7 @@ private:
     std::vector<int32_t> m_output_status;
     std::vector<float> m_held;  // last sample of each output (hold_outputs_while_asleep)
     std::vector<uint8_t> m_connected;
-    std::vector<HostEvent> m_events;  // sorted by time stamp
+    std::vector<PendingEvent> m_events;  // sorted by due clock
     std::deque<PanelMessage> m_panel_messages;
     VorlaProcessEntry m_process_entry = nullptr;
     PanelInstance* m_panel = nullptr;
