@@ -10,7 +10,8 @@ std::string TextOrEmpty(const char* text) { return text != nullptr ? std::string
 
 }  // namespace
 
-ModuleLibrary::ModuleLibrary(const std::string& path, SymbolBinding binding) : m_library(path, binding)
+ModuleLibrary::ModuleLibrary(const std::string& path, SymbolBinding binding, LibraryCopy copy)
+    : m_library(path, binding, copy)
 {
     for (const char* name : {VORLA_EXPORT_GET_PROPERTIES, VORLA_EXPORT_MAKE_MODULE}) {
         if (m_library.Symbol(name) == nullptr)

@@ -26,7 +26,10 @@ public:
     // file and, where one is missing, the export. A plug-in loaded into another
     // host binds at first call, so that a function the library imports from the
     // host process (the panels' pixel call) need not exist until it is called.
-    explicit ModuleLibrary(const std::string& path, SymbolBinding binding = SymbolBinding::kAtLoad);
+    // A private copy shares no global of the library with any other load of
+    // it (dynamic_library.h).
+    explicit ModuleLibrary(const std::string& path, SymbolBinding binding = SymbolBinding::kAtLoad,
+                           LibraryCopy copy = LibraryCopy::kShared);
 
     const std::string& Path() const { return m_library.Path(); }
     const ModuleDescription& Description() const { return m_description; }
