@@ -47,8 +47,9 @@ Plugin::Plugin(const std::string& module, double sample_rate, const std::string&
     : m_module(module), m_sample_rate(sample_rate)
 {
     if (!(sample_rate > 0.0) || sample_rate > 1.0e7) throw Lv2Error("sample rate out of range for '" + module + "'");
-    m_library =
-        std::make_unique<host::ModuleLibrary>(LibraryPath(bundle_path, module), host::SymbolBinding::kAtFirstCall);
+    // A copy of the module library of its own: instances share no global.
+    m_library = std::make_unique<host::ModuleLibrary>(LibraryPath(bundle_path, module),
+                                                      host::SymbolBinding::kAtFirstCall, host::LibraryCopy::kPrivate);
     {
         const host::ModuleInstance described(*m_library);
         m_layout = LayoutOf(module, *m_library, described);

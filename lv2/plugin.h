@@ -12,6 +12,12 @@
 // output ports where it can (a sleeping module's outputs hold their last
 // sample).
 //
+// Instances: every plug-in instance loads a private copy of its module
+// library, so that no global of a module (such as ovenda's shared
+// anti-denormal value) is shared between instances: each behaves exactly as
+// its module alone in a host of its own, whichever threads the host runs the
+// instances on and however their runs interleave.
+//
 // Threading: the LV2 classes of the call that makes each call.
 //   Instantiate time (instantiate, activate, deactivate, cleanup): may
 //     allocate; never while a run is in progress.

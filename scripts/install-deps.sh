@@ -16,7 +16,9 @@ native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev li
         sordi sox
         # koptra's LV2 screen: Xlib; for its tests xauth (for xvfb-run), suil's
         # X11-in-GTK wrapper, JACK's library, ImageMagick and xwininfo.
-        libx11-dev xauth libsuil-0-0 libjack-jackd2-dev imagemagick x11-utils)
+        libx11-dev xauth libsuil-0-0 libjack-jackd2-dev imagemagick x11-utils
+        # ThreadSanitizer's runtime, for the plug-ins' threads stage (g++ pulls it in too).
+        libtsan2)
 # The cross compiler, GoogleTest's sources (built for the target), wine with
 # its 32-bit loader to run the Windows test programs (needs the i386 architecture,
 # added below when missing), and zip and unzip for the Windows package.

@@ -3,8 +3,10 @@
 # the native suite and the Windows suite (the 32-bit DLLs and test programs
 # under wine, including the comparison of both builds' outputs; in an emulated
 # PC where this machine's kernel cannot run 32-bit programs), then the native
-# suite again built with AddressSanitizer and UndefinedBehaviorSanitizer, then a
-# bounded run of every fuzzer. Fails when any suite fails.
+# suite again built with AddressSanitizer and UndefinedBehaviorSanitizer, then
+# several instances of every LV2 plug-in on several threads under
+# ThreadSanitizer, then a bounded run of every fuzzer. Fails when any suite
+# fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,6 +34,16 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan
 ctest --preset asan || status=1
 echo "sanitizer suite: $(( $(date +%s) - start )) s"
+
+# Threads: several instances of every LV2 plug-in at once, each on its own
+# thread, built with ThreadSanitizer (only the modules, the bundle and that
+# test program); any data race fails it.
+echo "== ThreadSanitizer stage (LV2 plug-ins on several threads)"
+start=$(date +%s)
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan
+ctest --preset tsan || status=1
+echo "ThreadSanitizer stage: $(( $(date +%s) - start )) s"
 
 # Fuzzers: each runs for a bounded time from its seed corpus (fuzz/corpus).
 echo "== fuzzers"
