@@ -149,6 +149,7 @@ void Plugin::Activate()
     options.announce_inputs = true;
     options.hold_outputs_while_asleep = true;
     m_instance = std::make_unique<host::ModuleInstance>(*m_library, options);
+    m_instance->SetClock(m_start_clock);
 
     for (const host::PinDescription& pin : m_instance->Pins())
         if (pin.direction == DR_IN) m_instance->SetConnected(pin.index, true);

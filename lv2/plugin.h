@@ -18,6 +18,10 @@
 // its module alone in a host of its own, whichever threads the host runs the
 // instances on and however their runs interleave.
 //
+// The clock: the module's clock counts from 0 at every activation in 64 bits;
+// the module sees its low 32 bits (module_instance.h), so notes, input
+// statuses and panel messages keep their samples past the 32-bit wrap.
+//
 // Threading: the LV2 classes of the call that makes each call.
 //   Instantiate time (instantiate, activate, deactivate, cleanup): may
 //     allocate; never while a run is in progress.
@@ -140,6 +144,8 @@ private:
     uint32_t m_run_frames = 0;
     SequenceWriter m_panel_out;  // the panel output sequence of the run
     bool m_active = false;
+    // The clock a new module object starts at (0; tests start it near the wrap).
+    int64_t m_start_clock = 0;
 };
 
 }  // namespace vorla::lv2

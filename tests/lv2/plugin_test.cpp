@@ -3,8 +3,10 @@
 // the data, and MIDI notes on the gate, pitch and amp inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include <lv2/urid/urid.h>
 
 #include "input_status.h"
+#include "panel_message.h"
 #include "plugin.h"
 #include "sample_scan.h"
 
@@ -28,6 +31,8 @@ public:
     static const PluginLayout& Layout(const Plugin& plugin) { return plugin.m_layout; }
     static int32_t BlockSize(const Plugin& plugin) { return plugin.m_block_size; }
     static const host::ModuleInstance* Module(const Plugin& plugin) { return plugin.m_instance.get(); }
+    // The module objects of the next activations start their clock at `clock`.
+    static void StartClockAt(Plugin& plugin, int64_t clock) { plugin.m_start_clock = clock; }
 };
 
 }  // namespace vorla::lv2
@@ -92,34 +97,75 @@ public:
     }
     bool Asleep() const { return PluginInspector::Module(*plugin)->Asleep(); }
 
+    bool HasPort(const std::string& symbol) const
+    {
+        const auto& ports = PluginInspector::Layout(*plugin).ports;
+        return std::any_of(ports.begin(), ports.end(), [&](const auto& port) { return port.symbol == symbol; });
+    }
+
     void Note(int64_t frame, std::vector<uint8_t> bytes) { m_notes.emplace_back(frame, std::move(bytes)); }
+    // A panel message (tag, then its bytes) at `frame` of the next run.
+    void PanelMessage(int64_t frame, uint32_t tag)
+    {
+        std::vector<uint8_t> body(sizeof tag);
+        std::memcpy(body.data(), &tag, sizeof tag);
+        m_panel_in.emplace_back(frame, std::move(body));
+    }
 
     void Run(uint32_t frames)
     {
-        auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(Port("midi_in"));
-        sequence->atom.type = m_map.map(this, LV2_ATOM__Sequence);
-        sequence->atom.size = sizeof(LV2_Atom_Sequence_Body);
-        sequence->body = {0, 0};
-        for (const auto& [frame, bytes] : m_notes) {
-            auto* at = reinterpret_cast<uint8_t*>(sequence) + sizeof(LV2_Atom) + lv2_atom_pad_size(sequence->atom.size);
-            auto* event = reinterpret_cast<LV2_Atom_Event*>(at);
-            event->time.frames = frame;
-            event->body = {static_cast<uint32_t>(bytes.size()), m_map.map(this, LV2_MIDI__MidiEvent)};
-            std::copy(bytes.begin(), bytes.end(), at + sizeof(LV2_Atom_Event));
-            sequence->atom.size += lv2_atom_pad_size(static_cast<uint32_t>(sizeof(LV2_Atom_Event) + bytes.size()));
+        if (HasPort("midi_in")) WriteSequence("midi_in", m_notes, m_map.map(this, LV2_MIDI__MidiEvent));
+        if (HasPort("panel_in")) WriteSequence("panel_in", m_panel_in, m_map.map(this, VORLA_LV2_PANEL_MESSAGE));
+        if (HasPort("panel_out")) {
+            // The whole buffer is room for the plug-in's messages.
+            const LV2_Atom room{static_cast<uint32_t>((kFrames + 1024) * sizeof(float) - sizeof(LV2_Atom)), 0};
+            std::memcpy(Port("panel_out"), &room, sizeof room);
         }
         m_notes.clear();
+        m_panel_in.clear();
         plugin->Run(frames);
+    }
+
+    // The panel messages of the last run: frame, then the body (tag and bytes).
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> PanelOutput()
+    {
+        std::vector<std::pair<int64_t, std::vector<uint8_t>>> messages;
+        const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(Port("panel_out"));
+        LV2_ATOM_SEQUENCE_FOREACH(sequence, event)
+        {
+            const auto* body = static_cast<const uint8_t*>(LV2_ATOM_BODY_CONST(&event->body));
+            messages.emplace_back(event->time.frames, std::vector<uint8_t>(body, body + event->body.size));
+        }
+        return messages;
     }
 
     static constexpr uint32_t kFrames = 4096;
     std::unique_ptr<Plugin> plugin;
 
 private:
+    using Events = std::vector<std::pair<int64_t, std::vector<uint8_t>>>;
+
+    void WriteSequence(const std::string& symbol, const Events& events, LV2_URID type)
+    {
+        auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(Port(symbol));
+        sequence->atom.type = m_map.map(this, LV2_ATOM__Sequence);
+        sequence->atom.size = sizeof(LV2_Atom_Sequence_Body);
+        sequence->body = {0, 0};
+        for (const auto& [frame, bytes] : events) {
+            auto* at = reinterpret_cast<uint8_t*>(sequence) + sizeof(LV2_Atom) + lv2_atom_pad_size(sequence->atom.size);
+            auto* event = reinterpret_cast<LV2_Atom_Event*>(at);
+            event->time.frames = frame;
+            event->body = {static_cast<uint32_t>(bytes.size()), type};
+            std::copy(bytes.begin(), bytes.end(), at + sizeof(LV2_Atom_Event));
+            sequence->atom.size += lv2_atom_pad_size(static_cast<uint32_t>(sizeof(LV2_Atom_Event) + bytes.size()));
+        }
+    }
+
     std::map<std::string, LV2_URID> m_uris;
     LV2_URID_Map m_map{};
     std::vector<std::vector<float>> m_buffers;
-    std::vector<std::pair<int64_t, std::vector<uint8_t>>> m_notes;
+    Events m_notes;
+    Events m_panel_in;
 };
 
 // An idle envelope sleeps; a gate edge in the signal wakes it at that sample; a
@@ -219,6 +265,92 @@ TEST(Lv2Midi, VelocityScalesAmpAndGarbageChangesNothing)
     EXPECT_EQ(rig.Read("gate")[63], 0.0f);
     rig.Run(64);
     EXPECT_EQ(rig.Read("gate")[0], 1.0f);
+}
+
+// What a plug-in plays across its clock's 32-bit wrap, from its module
+// object's clock `start` on: every output sample, and (koptra) every panel
+// message with its sample, answered with the panel's "ack" in the next run.
+// The events crowd around sample kWrapAt, where the clock passes the wrap
+// when `start` is kWrapAt before it: notes, steps and streams in every
+// signal, a list control that moves.
+struct WrapRender {
+    std::vector<float> outputs;
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> messages;
+};
+constexpr int64_t kWrapAt = 3000;
+
+WrapRender RenderFrom(const std::string& module, int64_t start)
+{
+    PluginRig rig(module);
+    PluginInspector::StartClockAt(*rig.plugin, start);
+    rig.plugin->Activate();
+    const auto& ports = PluginInspector::Layout(*rig.plugin).ports;
+    // Notes (absolute sample, bytes): a key across the wrap, a second key
+    // just before it, both released just after.
+    const std::vector<std::pair<int64_t, std::vector<uint8_t>>> notes = {
+        {kWrapAt - 40, {0x90, 64, 100}}, {kWrapAt - 1, {0x90, 69, 90}}, {kWrapAt, {0x80, 69, 0}},
+        {kWrapAt + 1, {0x90, 71, 127}},  {kWrapAt + 30, {0x80, 71, 0}}, {kWrapAt + 31, {0x80, 64, 0}}};
+    WrapRender render;
+    constexpr int64_t kTotal = 8000;
+    constexpr uint32_t kRun = 256;  // the wrap falls inside a run
+    bool acked = true;
+    for (int64_t done = 0; done < kTotal; done += kRun) {
+        for (size_t p = 0; p < ports.size(); ++p) {
+            const auto j = static_cast<int64_t>(p);
+            float* samples = rig.Port(ports[p].symbol);
+            if (ports[p].kind == PortKind::kSignal) {
+                // Steps every 211 samples, and a stream of changes around the wrap.
+                for (int64_t i = 0; i < kRun; ++i) {
+                    const int64_t n = done + i;
+                    const bool streaming = n >= kWrapAt - 50 && n < kWrapAt + 50;
+                    samples[i] = 0.05f * static_cast<float>(j + 1) * static_cast<float>((n / 211 + j) % 3) +
+                                 (streaming ? 0.001f * static_cast<float>(n % 5) : 0.0f);
+                }
+            } else if (ports[p].kind == PortKind::kList && ports[p].symbol == "contour") {
+                samples[0] = done < kWrapAt - kRun ? 3.0f : (done < kWrapAt ? 14.0f : 20.0f);
+            }
+        }
+        if (rig.HasPort("midi_in"))
+            for (const auto& [n, bytes] : notes)
+                if (n >= done && n < done + kRun) rig.Note(n - done, bytes);
+        if (!acked) rig.PanelMessage(0, static_cast<uint32_t>(VORLA_TAG('a', 'c', 'k', 0)));
+        acked = true;
+        rig.Run(kRun);
+        for (const auto& port : ports) {
+            if (port.kind != PortKind::kOutput) continue;
+            const float* samples = rig.Port(port.symbol);
+            render.outputs.insert(render.outputs.end(), samples, samples + kRun);
+        }
+        if (rig.HasPort("panel_out"))
+            for (auto& [frame, body] : rig.PanelOutput()) {
+                render.messages.emplace_back(done + frame, std::move(body));
+                acked = false;
+            }
+    }
+    return render;
+}
+
+// Started just before the wrap at 2^31 (where the module's 32-bit clock turns
+// negative) or at 2^32 (where it returns to 0), or 2^32 later, a plug-in plays
+// exactly what it plays from clock 0: every note, input status and list change
+// at its sample, every panel message at its sample with its bytes.
+TEST(Lv2Clock, EventsKeepTheirSamplesAcrossTheWrap)
+{
+    const int64_t starts[] = {(int64_t{1} << 31) - kWrapAt, (int64_t{1} << 32) - kWrapAt, (int64_t{3} << 32) - kWrapAt};
+    for (const char* module : {"ovenda", "morvet", "ruzoduru", "vimbel", "durvane", "koptra"}) {
+        const WrapRender from_zero = RenderFrom(module, 0);
+        for (const int64_t start : starts) {
+            const WrapRender wrapped = RenderFrom(module, start);
+            ASSERT_EQ(wrapped.outputs.size(), from_zero.outputs.size());
+            for (size_t i = 0; i < from_zero.outputs.size(); ++i)
+                ASSERT_EQ(std::bit_cast<uint32_t>(wrapped.outputs[i]), std::bit_cast<uint32_t>(from_zero.outputs[i]))
+                    << module << " started at " << start << ", output sample " << i;
+            EXPECT_EQ(wrapped.messages, from_zero.messages) << module << " started at " << start;
+        }
+        if (std::string(module) == "koptra") {
+            EXPECT_GT(from_zero.messages.size(), 25u) << "windows all along";
+        }
+    }
 }
 
 // The statuses told for a run of samples, scanned in pieces of `piece` samples.
