@@ -113,6 +113,7 @@ void Plugin::TakePorts()
             break;
         case PortKind::kPanelOut:
             m_panel_out_port = index;
+            m_panel_queue.Reserve(VORLA_LV2_PANEL_QUEUE_BYTES);
             break;
         }
     }
@@ -177,6 +178,7 @@ void Plugin::Activate()
         output.lent_at = nullptr;
     }
     m_notes.Reset();
+    m_panel_queue.Clear();
     m_active = true;
 }
 
@@ -207,6 +209,14 @@ void Plugin::StartPanelOutput()
     m_panel_out = {};
     if (m_panel_out_port < 0 || m_atom_sequence == 0) return;
     m_panel_out = SequenceWriter(m_connections[static_cast<size_t>(m_panel_out_port)], m_atom_sequence);
+    // Late messages go first, at the run's first frame, as many as fit.
+    for (; !m_panel_queue.Empty(); m_panel_queue.Pop()) {
+        const PanelQueue::Message message = m_panel_queue.Front();
+        const VorlaLv2PanelMessageHead head{message.tag};
+        if (!m_panel_out.Append(0, m_panel_message, &head, sizeof head, message.bytes.data(),
+                                static_cast<uint32_t>(message.bytes.size())))
+            break;
+    }
 }
 
 void Plugin::DeliverPanelMessages()
@@ -225,12 +235,18 @@ void Plugin::DeliverPanelMessages()
 
 void Plugin::OnPanelMessage(int32_t tag, const void* data, int32_t length)
 {
-    // A message that does not fit the host's buffer is lost, as on a full line.
     if (length < 0 || (data == nullptr && length > 0)) return;
+    // Without a panel output port or the URID map no message can ever leave.
+    if (m_panel_out_port < 0 || m_panel_message == 0) return;
     const int64_t frame = m_instance->Clock() - m_run_clock;
     const VorlaLv2PanelMessageHead head{static_cast<uint32_t>(tag)};
-    m_panel_out.Append(std::clamp<int64_t>(frame, 0, std::max<int64_t>(0, static_cast<int64_t>(m_run_frames) - 1)),
-                       m_panel_message, &head, sizeof head, data, static_cast<uint32_t>(length));
+    // Behind messages still waiting, or when the host's buffer is full, the
+    // message waits for a later run; one that finds the queue full too is lost.
+    if (m_panel_queue.Empty() &&
+        m_panel_out.Append(std::clamp<int64_t>(frame, 0, std::max<int64_t>(0, static_cast<int64_t>(m_run_frames) - 1)),
+                           m_panel_message, &head, sizeof head, data, static_cast<uint32_t>(length)))
+        return;
+    m_panel_queue.Push(static_cast<uint32_t>(tag), data, static_cast<uint32_t>(length));
 }
 
 void Plugin::Run(uint32_t frames)

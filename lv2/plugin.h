@@ -22,6 +22,10 @@
 // the module sees its low 32 bits (module_instance.h), so notes, input
 // statuses and panel messages keep their samples past the 32-bit wrap.
 //
+// Panel messages: a message the host's panel_out buffer has no room for
+// waits in a queue made at instantiate time and goes out, in order, at the
+// start of the next run with room (panel_queue.h).
+//
 // Threading: the LV2 classes of the call that makes each call.
 //   Instantiate time (instantiate, activate, deactivate, cleanup): may
 //     allocate; never while a run is in progress.
@@ -29,6 +33,7 @@
 //     file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,6 +47,7 @@
 #include "module_instance.h"
 #include "module_library.h"
 #include "note_segments.h"
+#include "panel_queue.h"
 #include "port_map.h"
 
 namespace vorla::lv2 {
@@ -50,6 +56,9 @@ namespace vorla::lv2 {
 inline constexpr int32_t VORLA_LV2_DEFAULT_BLOCK = 1024;
 // The largest block size a module is opened for; longer runs are cut.
 inline constexpr int32_t VORLA_LV2_MAX_BLOCK = 8192;
+// The room for panel messages waiting for the host's panel_out buffer (bytes;
+// koptra's window takes 840).
+inline constexpr size_t VORLA_LV2_PANEL_QUEUE_BYTES = 32768;
 
 class Plugin {
 public:
@@ -111,7 +120,8 @@ private:
     void UpdateSettings();
 
     // Run time: the panel's messages of this run to the module; the module's
-    // messages to the panel into the panel output sequence.
+    // messages to the panel into the panel output sequence, after the ones
+    // still queued from earlier runs.
     void StartPanelOutput();
     void DeliverPanelMessages();
     void OnPanelMessage(int32_t tag, const void* data, int32_t length);
@@ -143,6 +153,7 @@ private:
     int64_t m_run_clock = 0;
     uint32_t m_run_frames = 0;
     SequenceWriter m_panel_out;  // the panel output sequence of the run
+    PanelQueue m_panel_queue;    // messages waiting for room in panel_out
     bool m_active = false;
     // The clock a new module object starts at (0; tests start it near the wrap).
     int64_t m_start_clock = 0;

@@ -1,5 +1,6 @@
 #include "lilv_host.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -290,7 +291,7 @@ void LilvHost::Run(uint32_t frames)
         if (!port.input) {
             auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(port.atoms.data());
             sequence->atom.type = 0;
-            sequence->atom.size = kAtomBytes - sizeof(LV2_Atom);
+            sequence->atom.size = std::min<uint32_t>(m_panel_room, kAtomBytes - sizeof(LV2_Atom));
         } else if (symbol == VORLA_LV2_PANEL_IN_SYMBOL) {
             WriteSequence(port, m_panel_messages, Map(VORLA_LV2_PANEL_MESSAGE));
         } else {

@@ -83,6 +83,9 @@ public:
     void PanelMessage(int64_t frame, uint32_t tag, const std::vector<uint8_t>& bytes);
     // The panel messages of the last run.
     std::vector<Message> PanelOutput() const;
+    // The room the next runs give the plug-in in its panel output sequence
+    // (bytes of the sequence's body, at most the buffer's).
+    void PanelOutputRoom(uint32_t bytes) { m_panel_room = bytes; }
 
     LV2_URID Map(const char* uri);
 
@@ -111,6 +114,7 @@ private:
     std::vector<std::pair<int64_t, std::vector<uint8_t>>> m_panel_messages;
     LilvInstance* m_instance = nullptr;
     int32_t m_option_block = 0;
+    uint32_t m_panel_room = UINT32_MAX;  // at most the buffer's room
     bool m_active = false;
     std::string m_restore_error;  // the first fault of the preset being restored
     int32_t m_restored = 0;       // the control values it set

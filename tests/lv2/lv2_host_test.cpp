@@ -210,6 +210,105 @@ TEST(Lv2Panel, ScopeWindowsWaitForTheAck)
     EXPECT_EQ(after_ack[0].tag, static_cast<uint32_t>(VORLA_TAG('d', 'a', 't', 'a')));
 }
 
+// The scope's windows, run after run (512 samples of two sines each), with the
+// panel's "ack" for every window that came out, in the next run.
+class ScopeSession {
+public:
+    ScopeSession() : m_host("koptra") { m_host.Activate(); }
+
+    // One run with `room` bytes of panel output: the windows that came out.
+    size_t Run(uint32_t room)
+    {
+        float* a = m_host.Signal("signal_a_signal");
+        float* b = m_host.Signal("signal_b_signal");
+        for (int i = 0; i < 512; ++i) {
+            a[i] = A(m_done + i);
+            b[i] = B(m_done + i);
+        }
+        for (size_t k = 0; k < m_acks; ++k)
+            m_host.PanelMessage(0, static_cast<uint32_t>(VORLA_TAG('a', 'c', 'k', 0)), {});
+        m_host.PanelOutputRoom(room);
+        m_host.Run(512);
+        m_done += 512;
+        const auto messages = m_host.PanelOutput();
+        for (const auto& message : messages) {
+            EXPECT_EQ(message.tag, static_cast<uint32_t>(VORLA_TAG('d', 'a', 't', 'a')));
+            EXPECT_EQ(message.bytes.size(), 832u);
+            windows.push_back(message.bytes);
+        }
+        m_acks = messages.size();
+        return messages.size();
+    }
+
+    int64_t Done() const { return m_done; }
+    // The signals at sample n.
+    static float A(int64_t n) { return std::sin(0.05f * static_cast<float>(n)); }
+    static float B(int64_t n) { return std::cos(0.07f * static_cast<float>(n)); }
+    // The room of a host that always has room for the scope's windows.
+    static constexpr uint32_t kRoom = 65536 - 8;
+
+    std::vector<std::vector<uint8_t>> windows;  // every window that came out, in order
+
+private:
+    LilvHost m_host;
+    int64_t m_done = 0;
+    size_t m_acks = 0;
+};
+
+// The sample at which a window of the session's signals starts: where its
+// first two samples of both channels are the signals' (-1: nowhere).
+int64_t WindowStart(const std::vector<uint8_t>& window, int64_t until)
+{
+    std::vector<float> values(window.size() / sizeof(float));
+    std::memcpy(values.data(), window.data(), values.size() * sizeof(float));
+    const size_t b = values.size() / 2;  // channel B's entries follow channel A's
+    for (int64_t n = 0; n + 1 < until; ++n)
+        if (values[0] == ScopeSession::A(n) && values[1] == ScopeSession::A(n + 1) && values[b] == ScopeSession::B(n) &&
+            values[b + 1] == ScopeSession::B(n + 1))
+            return n;
+    return -1;
+}
+
+// A window that does not fit the host's panel output goes out in the next run
+// with room, and the scope goes on: the panel is never left without a window
+// to answer. Every window comes out once, in the order the scope took them.
+TEST(Lv2Panel, AWindowThatDoesNotFitComesInALaterRun)
+{
+    constexpr uint32_t kSmall = 200;  // room for no window (a window's event takes 856 bytes)
+    ScopeSession cramped;
+    // Runs with a short buffer now and then, some of them in a row.
+    const std::vector<bool> short_runs = {false, true, false, true,  true,  true, false, false, true,  false,
+                                          true,  true, false, false, false, true, false, false, false, false};
+    bool waiting = false;  // a short run came after the last window
+    for (const bool short_run : short_runs) {
+        const size_t out = cramped.Run(short_run ? kSmall : ScopeSession::kRoom);
+        if (short_run) {
+            EXPECT_EQ(out, 0u) << "no window fits";
+        } else if (waiting) {
+            EXPECT_EQ(out, 1u) << "the window that waited, in the first run with room";
+        }
+        waiting = short_run || (waiting && out == 0);
+    }
+    ASSERT_GT(cramped.windows.size(), 8u) << "the scope resumed after every short run";
+    int64_t previous = -1;
+    for (const auto& window : cramped.windows) {
+        const int64_t start = WindowStart(window, cramped.Done());
+        EXPECT_GT(start, previous) << "windows in the order taken, each once";
+        previous = start;
+    }
+}
+
+// A host whose panel output never has room for a window: the plug-in runs on,
+// keeps what it holds bounded, and once the host gives room the scope resumes.
+TEST(Lv2Panel, AHostThatNeverHasRoomCostsABoundedQueue)
+{
+    ScopeSession cramped;
+    for (int run = 0; run < 2000; ++run) ASSERT_EQ(cramped.Run(100), 0u);
+    size_t came = 0;
+    for (int run = 0; run < 10; ++run) came += cramped.Run(ScopeSession::kRoom);
+    EXPECT_GE(came, 5u) << "the scope resumed";
+}
+
 // Without the host's URID map the plug-ins still run; MIDI and panel ports are
 // ignored.
 TEST(Lv2Features, RunsWithoutTheUridMap)

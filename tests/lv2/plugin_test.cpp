@@ -353,6 +353,43 @@ TEST(Lv2Clock, EventsKeepTheirSamplesAcrossTheWrap)
     }
 }
 
+// The queue of panel messages waiting for room: first in, first out, across
+// the moves that make room at its end; a message that finds no room is refused
+// and the queue keeps what it held.
+TEST(Lv2PanelQueue, KeepsOrderAndItsBound)
+{
+    vorla::lv2::PanelQueue queue;
+    queue.Reserve(100);
+    std::vector<uint8_t> bytes(64);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);
+    std::vector<std::pair<uint32_t, uint32_t>> expected;  // tag, length, in queue order
+    uint32_t tag = 0;
+    // (push: length; or pop: -1), with what the push answers.
+    const std::vector<std::pair<int, bool>> steps = {{20, true}, {30, true}, {40, false},  // 28 + 38 + 48 > 100
+                                                     {-1, true}, {40, true},  // room at the front: the records move
+                                                     {0, true},  {-1, true}, {-1, true},  {24, true},
+                                                     {16, true}, {-1, true}, {-1, true},  {-1, true},
+                                                     {92, true}, {1, false}, {-1, true},  {93, false}};
+    for (const auto& [length, accepted] : steps) {
+        if (length < 0) {
+            ASSERT_FALSE(queue.Empty());
+            const auto message = queue.Front();
+            EXPECT_EQ(message.tag, expected.front().first);
+            ASSERT_EQ(message.bytes.size(), expected.front().second);
+            EXPECT_TRUE(std::equal(message.bytes.begin(), message.bytes.end(), bytes.begin()));
+            queue.Pop();
+            expected.erase(expected.begin());
+        } else {
+            ++tag;
+            const bool pushed = queue.Push(tag, bytes.data(), static_cast<uint32_t>(length));
+            EXPECT_EQ(pushed, accepted) << "message " << tag << " of " << length << " bytes";
+            if (pushed) expected.emplace_back(tag, static_cast<uint32_t>(length));
+        }
+        EXPECT_EQ(queue.Count(), expected.size());
+    }
+    EXPECT_TRUE(queue.Empty());
+}
+
 // The statuses told for a run of samples, scanned in pieces of `piece` samples.
 std::vector<std::pair<int32_t, int64_t>> Tells(const std::vector<float>& samples, int32_t piece)
 {
