@@ -356,22 +356,31 @@ TEST_P(KitTest, TransmitStatusMakesExactlyOneHostCall)
     EXPECT_EQ(call.ptr, 1234);
 }
 
+// Also where the block straddles the wraps of the module's 32-bit clock (at
+// 2^31 it turns negative, at 2^32 it is 0 again): the event comes at its
+// sample and the input is read there.
 TEST_P(KitTest, CurrentValueReadsAtTheEventClock)
 {
-    auto module = Make();
-    module->Open();
-    module->SetClock(1000);
-    float* buffer = module->Buffer(0);
-    for (int32_t i = 0; i < 16; ++i) buffer[i] = static_cast<float>(i) * 0.5f;
-    m_state->read_value_pin = 0;
-    module->SetInputStatus(1, STATUS_STREAMING, 1003);
-    module->RunBlock(16);
-    EXPECT_EQ(m_state->status_calls, 1);
-    EXPECT_EQ(m_state->current_value, 1.5f);
-    // The block was split around the event.
-    EXPECT_EQ(m_state->process_a_calls, 2);
-    EXPECT_EQ(m_state->last_offset, 3);
-    EXPECT_EQ(m_state->last_count, 13);
+    for (const int64_t start :
+         {int64_t{1000}, (int64_t{1} << 31) - 3, (int64_t{1} << 32) - 3, (int64_t{5} << 32) - 1}) {
+        m_state->status_calls = 0;
+        m_state->process_a_calls = 0;
+        auto module = Make();
+        module->Open();
+        module->SetClock(start);
+        float* buffer = module->Buffer(0);
+        for (int32_t i = 0; i < 16; ++i) buffer[i] = static_cast<float>(i) * 0.5f;
+        m_state->read_value_pin = 0;
+        module->SetInputStatus(1, STATUS_STREAMING, start + 3);
+        module->RunBlock(16);
+        EXPECT_EQ(m_state->status_calls, 1) << "block from " << start;
+        EXPECT_EQ(m_state->current_value, 1.5f) << "block from " << start;
+        // The block was split around the event.
+        EXPECT_EQ(m_state->process_a_calls, 2) << "block from " << start;
+        EXPECT_EQ(m_state->last_offset, 3) << "block from " << start;
+        EXPECT_EQ(m_state->last_count, 13) << "block from " << start;
+        EXPECT_EQ(module->Clock(), start + 16);
+    }
 }
 
 TEST_P(KitTest, EventKinds)
