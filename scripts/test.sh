@@ -27,29 +27,28 @@ start=$(date +%s)
 scripts/windows-tests.sh || status=1
 echo "Windows suite: $(( $(date +%s) - start )) s"
 
+# A stage on a build of its own: configures and builds CMake preset $2, runs
+# its tests (any failure fails the whole run) and prints its time as $1.
+preset_stage() {
+  local name=$1 preset=$2 begin
+  begin=$(date +%s)
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  ctest --preset "$preset" || status=1
+  echo "$name: $(( $(date +%s) - begin )) s"
+}
+
 # Sanitizers: every native test again; any finding fails the test.
 echo "== sanitizer suite (ASan, UBSan)"
-start=$(date +%s)
-cmake --preset asan >/dev/null
-cmake --build --preset asan
-ctest --preset asan || status=1
-echo "sanitizer suite: $(( $(date +%s) - start )) s"
+preset_stage "sanitizer suite" asan
 
 # Threads: several instances of every LV2 plug-in at once, each on its own
 # thread, built with ThreadSanitizer (only the modules, the bundle and that
 # test program); any data race fails it.
 echo "== ThreadSanitizer stage (LV2 plug-ins on several threads)"
-start=$(date +%s)
-cmake --preset tsan >/dev/null
-cmake --build --preset tsan
-ctest --preset tsan || status=1
-echo "ThreadSanitizer stage: $(( $(date +%s) - start )) s"
+preset_stage "ThreadSanitizer stage" tsan
 
 # Fuzzers: each runs for a bounded time from its seed corpus (fuzz/corpus).
 echo "== fuzzers"
-start=$(date +%s)
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
-ctest --preset fuzz || status=1
-echo "fuzzers: $(( $(date +%s) - start )) s"
+preset_stage "fuzzers" fuzz
 exit $status
