@@ -89,6 +89,7 @@ Lv2Plugin::Lv2Plugin(const std::string& module)
             break;
         case lv2::PortKind::kSignal:
         case lv2::PortKind::kOutput:
+        case lv2::PortKind::kThrough:
             port.samples.assign(static_cast<size_t>(kBlock), 0.0f);
             data = port.samples.data();
             break;

@@ -104,6 +104,7 @@ struct Host {
         switch (layout->ports[port].kind) {
         case PortKind::kSignal:
         case PortKind::kOutput:
+        case PortKind::kThrough:
             return samples[port].data();
         case PortKind::kMidiIn:
         case PortKind::kPanelIn:

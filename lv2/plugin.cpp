@@ -115,8 +115,13 @@ void Plugin::TakePorts()
             m_panel_out_port = index;
             m_panel_queue.Reserve(VORLA_LV2_PANEL_QUEUE_BYTES);
             break;
+        case PortKind::kThrough:
+            m_throughs.push_back({port.source, index});
+            m_feeder.AddOutputPort(index);
+            break;
         }
     }
+    m_through_samples.assign(m_throughs.size() * static_cast<size_t>(m_block_size), 0.0f);
 }
 
 void Plugin::ConnectPort(uint32_t port, void* data)
@@ -204,6 +209,22 @@ void Plugin::UpdateSettings()
     }
 }
 
+void Plugin::PassThrough(uint32_t position, int32_t count)
+{
+    const auto bytes = static_cast<size_t>(count) * sizeof(float);
+    for (size_t i = 0; i < m_throughs.size(); ++i) {
+        const auto* source = static_cast<const float*>(m_connections[static_cast<size_t>(m_throughs[i].source)]);
+        float* staged = m_through_samples.data() + i * static_cast<size_t>(m_block_size);
+        if (source != nullptr) std::memcpy(staged, source + position, bytes);
+        else std::fill_n(staged, count, 0.0f);
+    }
+    for (size_t i = 0; i < m_throughs.size(); ++i) {
+        auto* port = static_cast<float*>(m_connections[static_cast<size_t>(m_throughs[i].port)]);
+        if (port != nullptr)
+            std::memcpy(port + position, m_through_samples.data() + i * static_cast<size_t>(m_block_size), bytes);
+    }
+}
+
 void Plugin::StartPanelOutput()
 {
     m_panel_out = {};
@@ -279,6 +300,7 @@ void Plugin::Run(uint32_t frames)
             if (!output.lendable && port != nullptr)
                 std::memcpy(port + position, output.buffer, static_cast<size_t>(count) * sizeof(float));
         }
+        PassThrough(position, count);
         position += static_cast<uint32_t>(count);
     }
     // Notes stamped past the end of the run take effect before the next one.

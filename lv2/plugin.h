@@ -10,7 +10,7 @@
 // (note_segments.h), the inputs are fed (input_feeder.h) and the module runs
 // the piece, split around its events, writing its outputs straight into the
 // output ports where it can (a sleeping module's outputs hold their last
-// sample).
+// sample); then the through outputs pass their signal ports' piece on.
 //
 // Instances: every plug-in instance loads a private copy of its module
 // library, so that no global of a module (such as ovenda's shared
@@ -107,6 +107,12 @@ private:
         float* lent_at = nullptr;       // the port samples the module writes instead of `buffer`, or null
     };
 
+    // An audio output that passes a main input's signal port on unchanged.
+    struct Through {
+        int32_t source;  // signal port index
+        int32_t port;    // audio output port index
+    };
+
     // Instantiate time: the URIDs and the block size from the host's features.
     void ReadFeatures(const LV2_Feature* const* features);
     // Instantiate time: the settings, inputs, outputs and event ports of the layout.
@@ -118,6 +124,11 @@ private:
     int32_t SettingValue(const Setting& setting, float control) const;
     // Run time: tells the module the settings whose ports moved.
     void UpdateSettings();
+    // Run time: the through outputs' piece of `count` samples at `position`
+    // (an unconnected signal port passes on silence). All sources are read
+    // before any output is written, so that ports the host shares between
+    // them pass on what the host gave.
+    void PassThrough(uint32_t position, int32_t count);
 
     // Run time: the panel's messages of this run to the module; the module's
     // messages to the panel into the panel output sequence, after the ones
@@ -140,6 +151,8 @@ private:
     NoteSegments m_notes;
     std::vector<Setting> m_settings;
     std::vector<Output> m_outputs;
+    std::vector<Through> m_throughs;
+    std::vector<float> m_through_samples;  // one block per through output: the sources of a piece
     int32_t m_midi_port = -1;
     int32_t m_panel_in_port = -1;
     int32_t m_panel_out_port = -1;

@@ -1,6 +1,7 @@
 #include "port_map.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <optional>
@@ -14,6 +15,26 @@
 namespace vorla::lv2 {
 
 namespace {
+
+// The main inputs of each module, by pin name: the audio it works on. A DAW
+// feeds a track's channels into these, in this order.
+struct MainInputs {
+    const char* module;
+    std::array<const char*, 2> pins;  // unused places null
+};
+constexpr std::array<MainInputs, 2> kMainInputs{{
+    {"durvane", {"Time", nullptr}},
+    {"koptra", {"Signal A", "Signal B"}},
+}};
+
+bool IsMainInput(const std::string& module, const std::string& pin_name)
+{
+    for (const MainInputs& entry : kMainInputs)
+        if (module == entry.module)
+            for (const char* pin : entry.pins)
+                if (pin != nullptr && pin_name == pin) return true;
+    return false;
+}
 
 // The knob range of an audio input: the lower and the higher of the first two
 // numbers of its range text ("3,-12,3,-12" is -12 to 3), else the usual range;
@@ -126,6 +147,8 @@ PluginLayout LayoutOf(const std::string& module, const host::ModuleLibrary& libr
             signal.comment =
                 "Added to " + port.name + " at audio rate, in sample values: 0.1 is one step of " + port.name + ".";
             signal.group = port.group;
+            signal.main_input = IsMainInput(module, pin.name);
+            if (signal.main_input && signal.group.empty()) signal.group = VORLA_LV2_MAIN_IN_GROUP;
             layout.ports.push_back(signal);
             if (pin.name == VORLA_LV2_GATE_PIN) layout.gate_pin = pin.index;
             if (pin.name == VORLA_LV2_PITCH_PIN) layout.pitch_pin = pin.index;
@@ -192,6 +215,34 @@ PluginLayout LayoutOf(const std::string& module, const host::ModuleLibrary& libr
         out.comment = "Messages from the module to its screen.";
         layout.ports.push_back(out);
     }
+    // A module that makes no audio of its own passes its main inputs on, so
+    // that it can sit on a track without silencing it. These come last: the
+    // ports before them keep their indexes.
+    const auto is = [](PortKind kind) { return [kind](const PortDescription& port) { return port.kind == kind; }; };
+    const bool makes_audio = std::any_of(layout.ports.begin(), layout.ports.end(), is(PortKind::kOutput));
+    const size_t port_count = layout.ports.size();
+    for (size_t i = 0; i < port_count && !makes_audio; ++i) {
+        if (layout.ports[i].kind != PortKind::kSignal || !layout.ports[i].main_input) continue;
+        const PortDescription& knob = layout.ports[i - 1];  // every signal port follows its knob
+        PortDescription through;
+        through.kind = PortKind::kThrough;
+        through.pin = knob.pin;
+        through.pin_name = knob.pin_name;
+        through.source = static_cast<int32_t>(i);
+        through.symbol = UniqueSymbol(SymbolOf(knob.pin_name) + "_out", taken);
+        through.name = knob.name + " through";
+        through.comment = "The " + knob.name + " signal, passed on unchanged.";
+        through.group = VORLA_LV2_MAIN_OUT_GROUP;
+        layout.ports.push_back(through);
+    }
+    // The main groups of the ports above.
+    const auto in_group = [](const char* group) {
+        return [group](const PortDescription& port) { return port.group == group; };
+    };
+    if (std::any_of(layout.ports.begin(), layout.ports.end(), in_group(VORLA_LV2_MAIN_IN_GROUP)))
+        layout.groups.push_back({VORLA_LV2_MAIN_IN_GROUP, "Main input", false, true});
+    if (std::any_of(layout.ports.begin(), layout.ports.end(), in_group(VORLA_LV2_MAIN_OUT_GROUP)))
+        layout.groups.push_back({VORLA_LV2_MAIN_OUT_GROUP, "Main output", true, true});
     return layout;
 }
 

@@ -14,6 +14,16 @@
 // What a user reads about the ports (names, descriptions, units, groups, the
 // plug-in's classes) comes from the display texts (display_texts.h), keyed by
 // module and pin name; a pin without texts keeps its own name.
+// Last, for a module with main inputs and no audio output, one audio output
+// per main input that passes its signal on unchanged.
+//
+// Main inputs: the inputs that carry the audio a module works on (durvane's
+// time, koptra's two signals). Their signal ports are the plug-in's ordinary
+// audio inputs, in its main input group, which a DAW feeds from the track;
+// every other signal port is a sidechain input (lv2:isSideChain), which a DAW
+// leaves unconnected until the user routes something to it, so a track's
+// audio never lands in a time, rate or pitch input by itself. lv2apply and
+// jalv treat both as audio inputs.
 #pragma once
 
 #include <cstdint>
@@ -38,16 +48,21 @@ inline constexpr float VORLA_LV2_KNOB_MAXIMUM = 10.0f;
 inline constexpr const char* VORLA_LV2_GATE_PIN = "gate";
 inline constexpr const char* VORLA_LV2_PITCH_PIN = "pitch";
 inline constexpr const char* VORLA_LV2_AMP_PIN = "amp";
+// The symbols of the groups of the main inputs and of the outputs that pass
+// them on.
+inline constexpr const char* VORLA_LV2_MAIN_IN_GROUP = "main_in";
+inline constexpr const char* VORLA_LV2_MAIN_OUT_GROUP = "main_out";
 
 enum class PortKind {
-    kKnob,     // control input: an audio input's setting
-    kSignal,   // audio input: added to the knob
-    kList,     // control input: a list pin's entry value
-    kFlag,     // control input: a flag pin, 0 or 1
-    kOutput,   // audio output
-    kMidiIn,   // atom input: MIDI notes
-    kPanelIn,  // atom input: messages from the panel to the module
-    kPanelOut  // atom output: messages from the module to its panel
+    kKnob,      // control input: an audio input's setting
+    kSignal,    // audio input: added to the knob
+    kList,      // control input: a list pin's entry value
+    kFlag,      // control input: a flag pin, 0 or 1
+    kOutput,    // audio output
+    kMidiIn,    // atom input: MIDI notes
+    kPanelIn,   // atom input: messages from the panel to the module
+    kPanelOut,  // atom output: messages from the module to its panel
+    kThrough    // audio output: a main input's signal port, passed on unchanged
 };
 
 // One entry of a list port.
@@ -61,6 +76,8 @@ struct PortDescription {
     PortKind kind = PortKind::kKnob;
     int32_t pin = -1;                // module pin behind the port; -1 for MIDI and panel ports
     std::string pin_name;            // that pin's own name, or empty
+    bool main_input = false;         // signal ports: the audio the module works on (else a sidechain input)
+    int32_t source = -1;             // through ports: the index of the signal port passed on
     std::string symbol;              // LV2 symbol: unique, a C identifier
     std::string name;                // shown to the user
     std::string comment;             // what the port does, or empty
@@ -76,8 +93,10 @@ struct PortDescription {
 
 // A group of related ports.
 struct PortGroup {
-    std::string symbol;  // unique in the plug-in
-    std::string name;    // shown to the user
+    std::string symbol;   // unique in the plug-in
+    std::string name;     // shown to the user
+    bool output = false;  // a group of outputs (else of inputs)
+    bool main = false;    // the plug-in's main input or output
 };
 
 // Everything the plug-in and its description need to know about one module.

@@ -60,6 +60,7 @@ void WritePort(std::ostream& out, const PluginLayout& layout, const PortDescript
         classes = "lv2:InputPort, lv2:AudioPort";
         break;
     case PortKind::kOutput:
+    case PortKind::kThrough:
         classes = "lv2:OutputPort, lv2:AudioPort";
         break;
     case PortKind::kMidiIn:
@@ -84,7 +85,10 @@ void WritePort(std::ostream& out, const PluginLayout& layout, const PortDescript
         WriteControlRange(out, port, false);
         break;
     case PortKind::kSignal:
-        out << "        lv2:portProperty lv2:connectionOptional ;\n";
+        // A signal that is not the audio the module works on is a sidechain:
+        // DAWs then do not feed a track's audio into it.
+        out << "        lv2:portProperty lv2:connectionOptional" << (port.main_input ? "" : ", lv2:isSideChain")
+            << " ;\n";
         break;
     case PortKind::kList:
         WriteControlRange(out, port, true);
@@ -99,6 +103,7 @@ void WritePort(std::ostream& out, const PluginLayout& layout, const PortDescript
         out << "        lv2:portProperty lv2:toggled ;\n";
         break;
     case PortKind::kOutput:
+    case PortKind::kThrough:
         break;
     case PortKind::kMidiIn:
         out << "        atom:bufferType atom:Sequence ;\n"
@@ -178,6 +183,10 @@ std::string PluginTtl(const PluginLayout& layout, const std::string& ui_uri, con
     if (!ui_uri.empty()) out << "    ui:ui <" << ui_uri << "> ;\n";
     out << "    lv2:optionalFeature lv2:hardRTCapable, urid:map, opts:options ;\n"
         << "    opts:supportedOption bufsz:nominalBlockLength, bufsz:maxBlockLength ;\n";
+    for (const PortGroup& group : layout.groups)
+        if (group.main)
+            out << "    pg:" << (group.output ? "mainOutput" : "mainInput") << " <" << GroupUri(layout, group.symbol)
+                << "> ;\n";
     out << "    lv2:port\n";
     bool panel_ports = false;
     for (size_t i = 0; i < layout.ports.size(); ++i) {
@@ -188,7 +197,7 @@ std::string PluginTtl(const PluginLayout& layout, const std::string& ui_uri, con
     }
     for (const PortGroup& group : layout.groups)
         out << "\n<" << GroupUri(layout, group.symbol) << ">\n"
-            << "    a pg:InputGroup ;\n"
+            << "    a " << (group.output ? "pg:OutputGroup" : "pg:InputGroup") << " ;\n"
             << "    lv2:symbol " << TurtleString(group.symbol) << " ;\n"
             << "    lv2:name " << TurtleString(group.name) << " .\n";
     // The project: its name, licence and maintainer (hosts show a plug-in's

@@ -148,6 +148,11 @@ const std::map<std::string, std::vector<std::string>> kReleasedSymbols = {
                   "voices",   "out_1",           "out_2",    "midi_in"}},
     {"koptra", {"signal_a", "signal_a_signal", "signal_b", "signal_b_signal", "panel_in", "panel_out"}},
 };
+// The ports added since, after the released ones: koptra's outputs that pass
+// its signals on.
+const std::map<std::string, std::vector<std::string>> kAddedSymbols = {
+    {"koptra", {"signal_a_out", "signal_b_out"}},
+};
 
 // Each plug-in's classes besides lv2:Plugin.
 const std::map<std::string, std::set<std::string>> kClasses = {
@@ -167,9 +172,12 @@ TEST(Lv2Description, ClassesAndSymbolsOfEveryPlugin)
         EXPECT_EQ(classes.erase(LV2_CORE__Plugin), 1u) << module;
         EXPECT_EQ(classes, expected) << module;
     }
-    for (const auto& [module, symbols] : kReleasedSymbols) {
+    for (const auto& [module, released] : kReleasedSymbols) {
         const LilvPlugin* plugin = PluginOf(module);
         ASSERT_NE(plugin, nullptr) << module;
+        std::vector<std::string> symbols = released;
+        if (kAddedSymbols.count(module) != 0)
+            symbols.insert(symbols.end(), kAddedSymbols.at(module).begin(), kAddedSymbols.at(module).end());
         std::vector<std::string> now;
         for (const PortInfo& port : PortsOf(plugin)) now.push_back(port.symbol);
         EXPECT_EQ(now, symbols) << module << ": port symbols or their order changed";
@@ -177,7 +185,8 @@ TEST(Lv2Description, ClassesAndSymbolsOfEveryPlugin)
 }
 
 // Every port reads as words: a name that is not the bare symbol (longer than
-// a terse one), "<name> signal" for a knob's signal port, and a description.
+// a terse one), "<name> signal" for a knob's signal port (in the knob's group,
+// unless it is a main input), and a description.
 TEST(Lv2Description, EveryPortHasANameAndADescription)
 {
     for (const auto& [module, classes] : kClasses) {
@@ -195,7 +204,10 @@ TEST(Lv2Description, EveryPortHasANameAndADescription)
                 const PortInfo* knob = Find(ports, port.symbol.substr(0, port.symbol.size() - suffix.size()));
                 ASSERT_NE(knob, nullptr) << where;
                 EXPECT_EQ(port.name, knob->name + " signal") << where;
-                EXPECT_EQ(port.group, knob->group) << where;
+                // (The main input group holds the audio inputs alone.)
+                if (!port.group.ends_with("#main_in")) {
+                    EXPECT_EQ(port.group, knob->group) << where;
+                }
             }
         }
     }
