@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the distribution packages the build and the tests need, when missing.
-# Usage: scripts/install-deps.sh [native|win32|vm|fuzz|bench|all]...   (default: all)
+# Usage: scripts/install-deps.sh [native|win32|vm|fuzz|bench|daw|all]...   (default: all)
 set -euo pipefail
 
 native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev libsndfile1-dev lv2-dev
@@ -12,7 +12,8 @@ native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev li
         # a virtual X server.
         liblilv-dev lilv-utils jalv jackd2 sndfile-programs xvfb
         # sord_validate, which the LV2 validator (lv2_validate, in lv2-dev) runs
-        # and the bundle's check runs itself; sox reads the plug-ins' peaks.
+        # and the bundle's check runs itself; sox reads the plug-ins' peaks and
+        # writes test tones.
         sordi sox
         # koptra's LV2 screen: Xlib; for its tests xauth (for xvfb-run), suil's
         # X11-in-GTK wrapper, JACK's library, ImageMagick and xwininfo.
@@ -30,6 +31,9 @@ vm=(qemu-system-x86 linux-image-amd64 busybox-static cpio)
 # The fuzzers: clang with libFuzzer and the sanitizer runtimes.
 fuzz=(clang libclang-rt-14-dev)
 bench=(libbenchmark-dev libfftw3-dev)
+# The plug-ins in a full DAW (tests/daw): Ardour, whose ardour7-lua runs a
+# session without a screen, and libsndfile's Python binding to read its exports.
+daw=(ardour python3-soundfile)
 
 wanted=()
 for what in "${@:-all}"; do
@@ -39,8 +43,9 @@ for what in "${@:-all}"; do
     vm) wanted+=("${vm[@]}") ;;
     fuzz) wanted+=("${fuzz[@]}") ;;
     bench) wanted+=("${bench[@]}") ;;
-    all) wanted+=("${native[@]}" "${win32[@]}" "${fuzz[@]}") ;;
-    *) echo "usage: $0 [native|win32|vm|fuzz|bench|all]..." >&2; exit 2 ;;
+    daw) wanted+=("${daw[@]}") ;;
+    all) wanted+=("${native[@]}" "${win32[@]}" "${fuzz[@]}" "${daw[@]}") ;;
+    *) echo "usage: $0 [native|win32|vm|fuzz|bench|daw|all]..." >&2; exit 2 ;;
   esac
 done
 

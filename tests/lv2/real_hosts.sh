@@ -8,7 +8,9 @@
 #             the plug-in's signal-port order and the reference; sndfile-cmp
 #             compares the data);
 #             An envelope played at its LV2 defaults (a gate held, no knob set)
-#             peaks below full scale (sox reads the peak);
+#             peaks below full scale (sox reads the peak); koptra's through
+#             outputs give back its two inputs unchanged (sox writes a
+#             two-channel tone);
 #   presets   every patch file in PRESET_DIR is a preset lilv finds for its
 #             plug-in, and the plug-in with the preset restored through lilv's
 #             state API (vorla-lv2-preset-render) writes sample for sample what
@@ -111,6 +113,18 @@ for m in ovenda morvet; do
   echo "$m at its defaults: peak $peak"
   awk -v p="$peak" 'BEGIN {exit !(p > 0.5 && p < 1.0)}' || fail "$m at its defaults peaks at '$peak', not below full scale (or silent)"
 done
+
+echo "== lv2apply: koptra passes its inputs on"
+# The scope makes no sound of its own: its outputs are its X and Y signals.
+dir="$work/apply-koptra" && mkdir -p "$dir"
+if ! sox -n -r 44100 -c 2 -e floating-point -b 32 "$dir/xy.wav" synth 1 sine 300 sine 500 vol 0.7; then
+  fail "sox could not write the two-channel tone"
+elif ! "${host[@]}" timeout 120 lv2apply -i "$dir/xy.wav" -o "$dir/through.wav" urn:vorla:lv2:koptra 2>"$dir/lv2apply.err"; then
+  fail "lv2apply koptra failed: $(cat "$dir/lv2apply.err")"
+else
+  [ -s "$dir/lv2apply.err" ] && fail "lv2apply koptra wrote to stderr: $(cat "$dir/lv2apply.err")"
+  sndfile-cmp "$dir/xy.wav" "$dir/through.wav" || fail "koptra's outputs differ from its inputs"
+fi
 
 echo "== presets restored through lilv against vorla render"
 # A preset's patch file is <module>-<name>.json; its preset <plug-in>#preset-<name>.
