@@ -326,4 +326,46 @@ TEST(Lv2Features, RunsWithoutTheUridMap)
     }
 }
 
+// koptra's through outputs give back its two signal ports' samples, whatever
+// buffers the host shares between them: in place, crossed (each output the
+// other signal's buffer: every source must be read before an output is
+// written), and an unconnected signal, which passes on silence. Runs longer
+// than the module's block are passed on piece by piece.
+TEST(Lv2Through, KoptraOutputsAreItsInputsUnchanged)
+{
+    struct Arrangement {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> shared;  // port, the port whose buffer it uses
+        bool b_connected;
+    };
+    const Arrangement arrangements[] = {
+        {"own buffers", {}, true},
+        {"in place", {{"signal_a_out", "signal_a_signal"}, {"signal_b_out", "signal_b_signal"}}, true},
+        {"crossed", {{"signal_a_out", "signal_b_signal"}, {"signal_b_out", "signal_a_signal"}}, true},
+        {"signal B unconnected", {}, false},
+    };
+    for (const Arrangement& arrangement : arrangements) {
+        LilvHost host("koptra");
+        for (const auto& [port, with] : arrangement.shared) host.ShareBuffer(port, with);
+        if (!arrangement.b_connected) host.Disconnect("signal_b_signal");
+        host.Activate();
+        int64_t clock = 0;
+        for (const uint32_t frames : {256u, 1500u, 7u, 3000u}) {
+            std::vector<float> a(frames), b(frames, 0.0f);
+            for (uint32_t i = 0; i < frames; ++i) {
+                a[i] = std::sin(0.01f * static_cast<float>(clock + i));
+                if (arrangement.b_connected) b[i] = 0.5f * std::cos(0.03f * static_cast<float>(clock + i));
+            }
+            std::copy(a.begin(), a.end(), host.Signal("signal_a_signal"));
+            if (arrangement.b_connected) std::copy(b.begin(), b.end(), host.Signal("signal_b_signal"));
+            host.Run(frames);
+            EXPECT_TRUE(std::equal(a.begin(), a.end(), host.Output("signal_a_out")))
+                << arrangement.name << ", run of " << frames << " at " << clock;
+            EXPECT_TRUE(std::equal(b.begin(), b.end(), host.Output("signal_b_out")))
+                << arrangement.name << ", run of " << frames << " at " << clock;
+            clock += frames;
+        }
+    }
+}
+
 }  // namespace
