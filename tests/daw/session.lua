@@ -39,6 +39,7 @@ backend:set_device_name ("Silence")
 assert (AudioEngine:start (false) == 0, "the dummy audio engine did not start")
 assert (create_session (session_dir, "daw-test", kRate), "no session")
 
+-- Exports the session from its start, kSeconds long, to out_dir/<name>.wav.
 local function export (name)
 	local e = Session:simple_export ()
 	e:set_folder (out_dir)
@@ -59,25 +60,29 @@ local function insert (route, uri, index)
 	return plugin:to_insert ()
 end
 
+-- `track` with the test's Lua DSP script `script` as its first processor.
+local function playing (track, script)
+	local source = ARDOUR.LuaAPI.new_luaproc (Session, script)
+	assert (not source:isnil (), "the DSP script '" .. script .. "' is not found")
+	assert (track:add_processor_by_index (source, 0, nil, true) == 0)
+	return track
+end
+
+-- A stereo audio track with strict I/O, playing the test tone.
 local function tone_track (name)
 	local track = Session:new_audio_track (2, 2, nil, 1, name, ARDOUR.PresentationInfo.max_order,
 	                                       ARDOUR.TrackMode.Normal, true):front ()
 	track:set_strict_io (true)
-	local tone = ARDOUR.LuaAPI.new_luaproc (Session, "Vorla test tone")
-	assert (not tone:isnil (), "the test tone script is not found")
-	assert (track:add_processor_by_index (tone, 0, nil, true) == 0)
-	return track
+	return playing (track, "Vorla test tone")
 end
 
+-- A MIDI track with strict I/O and a stereo output, playing the test notes.
 local function midi_track (name)
 	local midi = ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1)
 	local audio = ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2)
 	local track = Session:new_midi_track (midi, audio, true, ARDOUR.PluginInfo (), nil, nil, 1, name,
 	                                      ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
-	local notes = ARDOUR.LuaAPI.new_luaproc (Session, "Vorla test notes")
-	assert (not notes:isnil (), "the test notes script is not found")
-	assert (track:add_processor_by_index (notes, 0, nil, true) == 0)
-	return track
+	return playing (track, "Vorla test notes")
 end
 
 -- The plug-in's audio inputs the track feeds, as text ("0 1").
