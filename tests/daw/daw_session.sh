@@ -10,8 +10,9 @@
 #   the test notes on a MIDI track: silence before the first note, sound while
 #   a note plays, below full scale.
 # ardour7-lua itself dies of heap corruption now and then, with or without our
-# plug-ins: a run that ends by a signal before the session script reported is
-# run again (up to VORLA_DAW_ATTEMPTS times); a wrong result fails at once.
+# plug-ins: a run that aborts or faults before the session script reported is
+# run again (up to VORLA_DAW_ATTEMPTS times; a plug-in that crashes the DAW
+# every time fails); a wrong result fails at once.
 # Usage: daw_session.sh LV2_DIR WORK_DIR   (LV2_DIR holds the bundle vorla.lv2/)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -62,9 +63,10 @@ run() {
       while IFS= read -r line; do fail "$scenario: ${line#VORLA-DAW-FAIL }"; done < <(grep "^VORLA-DAW-FAIL" "$log")
       return 0
     fi
-    # Ended by a signal (128 + n; not timeout's 124) before the script reported:
-    # the tool crashed.
-    if [ "$status" -gt 128 ] && [ "$status" -ne 124 ]; then
+    # Ended by an abort, a bus error or a segmentation fault (128 + 6, 7, 11)
+    # before the script reported: the tool crashed. (A run that hangs ends by
+    # timeout's status 124 or 137 and fails.)
+    if [ "$status" -eq 134 ] || [ "$status" -eq 135 ] || [ "$status" -eq 139 ]; then
       echo "   ($scenario: ardour7-lua crashed with status $status in attempt $attempt)"
       continue
     fi
