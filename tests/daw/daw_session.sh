@@ -20,10 +20,15 @@ lv2_dir=$(cd "$1" && pwd) || exit 1
 work=$2
 attempts=${VORLA_DAW_ATTEMPTS:-5}
 required_instruments=(ruzoduru)
-# The export settings: 32-bit float WAV at the session rate (float_wav.preset).
+# The export settings: 32-bit float WAV at the session rate (float_wav.preset),
+# in the format the DAW ships as "BWAV 32float Export", under the id the preset
+# names.
 preset=0b9e3c4a-7d25-4f1e-8a6b-5c3d2e1f0a97
+format_id=6d1f7a52-3c0e-4b8a-9f61-2a7e4c5d8b10
+factory_format="/usr/share/ardour7/export/BWAV 32float Export.format"
 
 command -v ardour7-lua >/dev/null || { echo "FAIL: ardour7-lua is not installed (scripts/install-deps.sh daw)"; exit 1; }
+[ -f "$factory_format" ] || { echo "FAIL: no export format $factory_format (package ardour-data)"; exit 1; }
 python=""
 for candidate in python3 /usr/bin/python3; do
   if "$candidate" -c "import soundfile, numpy" 2>/dev/null; then python=$candidate; break; fi
@@ -37,10 +42,12 @@ work=$(cd "$work" && pwd)
 config=$work/config
 mkdir -p "$config/ardour7/scripts" "$config/ardour7/export" "$work/home"
 cp "$here/test_tone.lua" "$here/test_notes.lua" "$config/ardour7/scripts/"
-cp "$here/float_wav.format" "$here/float_wav.preset" "$config/ardour7/export/"
+cp "$here/float_wav.preset" "$config/ardour7/export/"
+sed -E "0,/ id=\"[0-9a-f-]+\"/s// id=\"$format_id\"/" "$factory_format" >"$config/ardour7/export/float_wav.format"
+grep -q "id=\"$format_id\"" "$config/ardour7/export/float_wav.format" || { echo "FAIL: cannot make the export format"; exit 1; }
 export HOME=$work/home XDG_CONFIG_HOME=$config XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data
-# The bundle, and the distribution's LV2 folder: it holds the LV2 specifications
-# themselves, which tell the DAW what the plug-in classes are.
+# The bundle, and the distribution's LV2 folder: it holds the LV2 core
+# descriptions, which tell the DAW what the plug-in classes are.
 export LV2_PATH=$lv2_dir:/usr/lib/lv2
 
 failures=0
