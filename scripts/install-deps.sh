@@ -32,8 +32,9 @@ vm=(qemu-system-x86 linux-image-amd64 busybox-static cpio)
 fuzz=(clang libclang-rt-14-dev)
 bench=(libbenchmark-dev libfftw3-dev)
 # The plug-ins in a full DAW (tests/daw): Ardour, whose ardour7-lua runs a
-# session without a screen, and libsndfile's Python binding to read its exports.
-daw=(ardour python3-soundfile)
+# session without a screen, and libsndfile's Python binding (with numpy) to read
+# its exports.
+daw=(ardour python3-soundfile python3-numpy)
 
 wanted=()
 for what in "${@:-all}"; do
