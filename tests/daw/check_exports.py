@@ -17,6 +17,12 @@ SECONDS = 2.5
 TONE = ((300.0, 500.0), 0.5)
 SILENCE = 1e-4  # peak of "silence"
 SOUND = 1e-3  # RMS of "sound"
+# Instruments that sound from the start at the module's own level, by design:
+# the bare ruzoduru has no envelope (in a modular host one sets its loudness)
+# and stays as it is for modular hosts; the ruzoduru voice is the instrument
+# that waits for a note and stays within full scale. A drone is still checked
+# for sound and pitch while a note plays.
+DRONES = {"ruzoduru"}
 
 
 def notes_of(script):
@@ -62,7 +68,7 @@ def check(kind, module, data, notes):
     if kind == "midi":
         first_on = min(n[0] for n in notes)
         before = np.abs(data[: int(first_on * RATE)]).max()
-        if before > SILENCE:
+        if before > SILENCE and module not in DRONES:
             faults.append(f"sounds before the first note (peak {before:g})")
         on, off, note, _ = min(notes)
         held = data[int((on + 0.05) * RATE) : int(off * RATE)]
@@ -70,7 +76,7 @@ def check(kind, module, data, notes):
         if rms < SOUND:
             faults.append(f"silent while note {note} plays (RMS {rms:g})")
         peak = np.abs(data).max()
-        if peak >= 1.0:
+        if peak >= 1.0 and module not in DRONES:
             faults.append(f"peaks at {20 * np.log10(peak):+.1f} dBFS, not below full scale")
         # The voices' pitch: note 69 is 440 Hz (the envelopes make no tone).
         if module.startswith("ruzoduru") and note == 69 and rms >= SOUND:
