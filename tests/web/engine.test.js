@@ -112,6 +112,9 @@ test('the keyboard plays gate, pitch and amp by the last-note rule', async () =>
   gateIs(0, 0);
   for (let i = 0; i < 44100 * 3 / kBlock; ++i) e.M._vorla_web_engine_run(engine, kBlock);
   assert.ok(e.pin(engine, 0, out, kBlock).every((v) => Math.abs(v) < 1e-4), 'the envelope has ended');
+  key(0, 64, 127);          // a key wakes the envelope that went to sleep
+  assert.ok(e.pin(engine, 0, out, kBlock)[kBlock - 1] > 0.01, 'the envelope rises again');
+  key(0, 64, 0);
 
   // Note 69 plays the pitch knob (0.5: 440 Hz); note 81 an octave (0.1) above.
   for (const [note, expected] of [[69, Math.fround(0.5)], [81, Math.fround(Math.fround(0.5) + Math.fround(12 / 120))]]) {

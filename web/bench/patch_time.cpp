@@ -44,7 +44,8 @@ int main(int argc, char** argv)
     }
     vorla::cli::LoadOptions options;
     // The plugin folder beside the program's folder: build/bin -> build/plugins.
-    options.plugin_dirs = {(std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "plugins").string()};
+    options.plugin_dirs = {
+        (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "plugins").string()};
     try {
         for (const std::string& path : paths) {
             double best = 0.0;

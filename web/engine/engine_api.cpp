@@ -82,6 +82,30 @@ int32_t Guarded(int32_t failure, Body body)
     }
 }
 
+// Makes an object with `make` and keeps it in `objects` under a new id;
+// answers the id, or 0 (the error text set).
+template <class Objects, class Make>
+int32_t Keep(Objects& objects, int32_t failure, Make make)
+{
+    const int32_t status = Guarded(failure, [&] {
+        auto object = make();
+        const int32_t id = NewId();
+        objects[id] = std::move(object);
+        return id;
+    });
+    return status > 0 ? status : 0;
+}
+
+// Destroys the object kept under `id`, if any.
+template <class Objects>
+void Drop(Objects& objects, int32_t id)
+{
+    Guarded(VORLA_WEB_ERR_RUN, [&] {
+        objects.erase(id);
+        return int32_t{VORLA_WEB_OK};
+    });
+}
+
 // Runs a structural change: the patch `change` gives (from the engine) is
 // built into a new engine, which replaces the old one only when it starts.
 template <class Change>
@@ -147,24 +171,14 @@ EMSCRIPTEN_KEEPALIVE const char* vorla_web_modules(void)
 
 EMSCRIPTEN_KEEPALIVE int32_t vorla_web_engine_open(const char* patch_text, int32_t block_size)
 {
-    const int32_t status = Guarded(VORLA_WEB_ERR_BAD_PATCH, [&] {
+    return Keep(g_engines, VORLA_WEB_ERR_BAD_PATCH, [&] {
         if (patch_text == nullptr) throw std::out_of_range("no patch text");
         if (block_size < 0 || block_size > 4096) throw std::out_of_range("block size out of range");
-        auto engine = std::make_unique<Engine>(patch_text, block_size);
-        const int32_t id = NewId();
-        g_engines[id] = EngineSlot{std::move(engine), false, block_size};
-        return id;
+        return EngineSlot{std::make_unique<Engine>(patch_text, block_size), false, block_size};
     });
-    return status > 0 ? status : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void vorla_web_engine_close(int32_t engine)
-{
-    Guarded(VORLA_WEB_ERR_RUN, [&] {
-        g_engines.erase(engine);
-        return int32_t{VORLA_WEB_OK};
-    });
-}
+EMSCRIPTEN_KEEPALIVE void vorla_web_engine_close(int32_t engine) { Drop(g_engines, engine); }
 
 EMSCRIPTEN_KEEPALIVE const char* vorla_web_engine_info(int32_t engine)
 {
@@ -373,24 +387,14 @@ EMSCRIPTEN_KEEPALIVE int32_t vorla_web_engine_panel_post(int32_t engine, int32_t
 
 EMSCRIPTEN_KEEPALIVE int32_t vorla_web_panel_open(const char* library, int32_t width, int32_t height)
 {
-    const int32_t status = Guarded(VORLA_WEB_ERR_ARGUMENT, [&] {
+    return Keep(g_panels, VORLA_WEB_ERR_ARGUMENT, [&] {
         if (library == nullptr) throw std::out_of_range("no module name");
         if (width > 4096 || height > 4096) throw std::out_of_range("canvas too large");
-        auto panel = std::make_unique<PanelEngine>(library, width, height);
-        const int32_t id = NewId();
-        g_panels[id] = std::move(panel);
-        return id;
+        return std::make_unique<PanelEngine>(library, width, height);
     });
-    return status > 0 ? status : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void vorla_web_panel_close(int32_t panel)
-{
-    Guarded(VORLA_WEB_ERR_RUN, [&] {
-        g_panels.erase(panel);
-        return int32_t{VORLA_WEB_OK};
-    });
-}
+EMSCRIPTEN_KEEPALIVE void vorla_web_panel_close(int32_t panel) { Drop(g_panels, panel); }
 
 EMSCRIPTEN_KEEPALIVE int32_t vorla_web_panel_deliver(int32_t panel, const uint8_t* bytes, int32_t size)
 {

@@ -29,26 +29,12 @@ double ShortestDecimal(float value)
     return std::strtod(text, nullptr);
 }
 
-const char* TypeName(int32_t datatype)
-{
-    switch (datatype) {
-    case DT_FSAMPLE:
-        return "audio";
-    case DT_LIST:
-        return "list";
-    case DT_FLAG:
-        return "flag";
-    default:
-        return "value";
-    }
-}
-
 cli::Json PinJson(const host::PinDescription& pin)
 {
     cli::Json json{{"index", pin.index},
                    {"name", pin.name},
                    {"direction", pin.direction == DR_OUT ? "output" : "input"},
-                   {"type", TypeName(pin.datatype)}};
+                   {"type", host::DatatypeName(pin.datatype)}};
     if (pin.datatype == DT_FSAMPLE) {
         json["default"] = ShortestDecimal(host::DefaultTenths(pin));
         if (const auto range = host::ParseRangeText(pin.extra_text)) {
