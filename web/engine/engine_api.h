@@ -7,7 +7,9 @@
 // pointers to NUL-terminated UTF-8 owned by the engine, valid until the next
 // call that answers a text. Sample pointers are into the module's memory (a
 // Float32Array view over HEAPF32 at pointer / 4), valid until the engine is
-// closed or its structure changes (a call that says "rebuilds").
+// closed or its structure changes (a call that says "rebuilds"). The memory
+// may grow during any call that may allocate (all but vorla_web_engine_run
+// and the readers of its results): take HEAP views again after such a call.
 //
 // Errors: calls that can fail answer VORLA_WEB_OK (0) or a negative
 // VORLA_WEB_ERR_… code, or 0 in place of an id or pointer; vorla_web_error()
