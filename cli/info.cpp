@@ -17,22 +17,7 @@ namespace {
 
 const char* Direction(const host::PinDescription& pin) { return pin.direction == DR_OUT ? "out" : "in"; }
 
-const char* Type(const host::PinDescription& pin)
-{
-    switch (pin.datatype) {
-    case DT_FSAMPLE:
-        return "audio";
-    case DT_LIST:
-        return "list";
-    case DT_FLAG:
-        return "flag";
-    case DT_VALUE32:
-    case DT_VALUE32_B:
-        return "value";
-    default:
-        return "other";
-    }
-}
+const char* Type(const host::PinDescription& pin) { return host::DatatypeName(pin.datatype); }
 
 std::string Default(const host::PinDescription& pin)
 {

@@ -53,4 +53,21 @@ std::optional<RangeText> ParseRangeText(const std::string& extra_text)
     return RangeText{first, second};
 }
 
+const char* DatatypeName(int32_t datatype)
+{
+    switch (datatype) {
+    case DT_FSAMPLE:
+        return "audio";
+    case DT_LIST:
+        return "list";
+    case DT_FLAG:
+        return "flag";
+    case DT_VALUE32:
+    case DT_VALUE32_B:
+        return "value";
+    default:
+        return "other";
+    }
+}
+
 }  // namespace vorla::host

@@ -47,6 +47,10 @@ struct RangeText {
     float second;
 };
 
+// A pin's datatype in one word: "audio", "list", "flag", "value" (the 32-bit
+// kinds) or "other".
+const char* DatatypeName(int32_t datatype);
+
 // The entries of a list text, "a,b,c" (values 0, 1, 2) or "2=2,4=4"; spaces
 // before an entry are dropped, and an empty text is one empty entry of value 0.
 std::vector<ListEntry> ParseListEntries(const std::string& extra_text);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the distribution packages the build and the tests need, when missing.
-# Usage: scripts/install-deps.sh [native|win32|vm|fuzz|bench|daw|all]...   (default: all)
+# Usage: scripts/install-deps.sh [native|win32|vm|fuzz|bench|daw|web|all]...   (default: all)
 set -euo pipefail
 
 native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev libsndfile1-dev lv2-dev
@@ -35,6 +35,9 @@ bench=(libbenchmark-dev libfftw3-dev)
 # session without a screen, and libsndfile's Python binding (with numpy) to read
 # its exports.
 daw=(ardour python3-soundfile python3-numpy)
+# The web page's engine: the distribution's emscripten (its optimizer runs on
+# the distribution's node, which also runs the engine's tests).
+web=(emscripten nodejs)
 
 wanted=()
 for what in "${@:-all}"; do
@@ -45,8 +48,9 @@ for what in "${@:-all}"; do
     fuzz) wanted+=("${fuzz[@]}") ;;
     bench) wanted+=("${bench[@]}") ;;
     daw) wanted+=("${daw[@]}") ;;
-    all) wanted+=("${native[@]}" "${win32[@]}" "${fuzz[@]}" "${daw[@]}") ;;
-    *) echo "usage: $0 [native|win32|vm|fuzz|bench|daw|all]..." >&2; exit 2 ;;
+    web) wanted+=("${web[@]}") ;;
+    all) wanted+=("${native[@]}" "${win32[@]}" "${fuzz[@]}" "${daw[@]}" "${web[@]}") ;;
+    *) echo "usage: $0 [native|win32|vm|fuzz|bench|daw|web|all]..." >&2; exit 2 ;;
   esac
 done
 
