@@ -2,6 +2,10 @@
 
 #include <filesystem>
 
+#ifdef __EMSCRIPTEN__
+#include "static_modules.h"
+#endif
+
 namespace vorla::cli {
 
 namespace fs = std::filesystem;
@@ -23,6 +27,10 @@ std::string FindLibrary(const std::string& name, const std::string& base_dir, co
     const bool is_path =
         name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
         (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+#ifdef __EMSCRIPTEN__
+    // The modules are linked into the program: a bare name finds its module.
+    if (!is_path && host::FindStaticModule(name) != nullptr) return name;
+#endif
     if (is_path) {
         fs::path path(name);
         candidates.push_back(path.is_absolute() ? path : fs::path(base_dir.empty() ? "." : base_dir) / path);

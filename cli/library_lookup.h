@@ -2,6 +2,7 @@
 // folders.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@ namespace vorla::cli {
 struct LoadOptions {
     // Folders searched for a library named without a path (name + suffix).
     std::vector<std::string> plugin_dirs;
+    // When positive, the patch runs in blocks of this many samples whatever
+    // its file says (a host whose audio comes in blocks of its own size).
+    int32_t block_size = 0;
 };
 
 // Finds a module library: a path (containing a '/' or ending in the library

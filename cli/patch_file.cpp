@@ -53,6 +53,7 @@ PatchFile Reader::Read()
         options.block_size = static_cast<int32_t>(Number(root["block_size"], "block_size", 1.0, 8192.0));
     if (root.contains("block_size") && root["block_size"].get<double>() != options.block_size)
         Fail("block_size", "must be a whole number of samples");
+    if (m_options.block_size > 0) options.block_size = m_options.block_size;
     if (!root.contains("duration")) Fail("the file", "no \"duration\" (seconds to render)");
     m_file.duration = Number(root["duration"], "duration", 0.0, 3600.0);
     m_file.total_samples = static_cast<int64_t>(std::llround(m_file.duration * options.sample_rate));

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "audio_file.h"
+#include "audio_mix.h"
 #include "canvas.h"
 #include "gif_writer.h"
 #include "image.h"
@@ -187,14 +188,9 @@ void WriteAudio(const Writing& writing, const Recorder& recorder, const ChannelS
         size_t not_finite = 0;
         for (size_t c = 0; c < channels; ++c) {
             const auto [source, times] = sources[a][c];
-            const std::vector<float>& samples = recorder.Samples(source);
-            const float gain = audio.channels[c].gain;
-            for (size_t i = 0; i < frames; ++i) {
-                float v = samples[i] * gain;
-                if (times != SIZE_MAX) v *= recorder.Samples(times)[i];
-                if (!std::isfinite(v)) ++not_finite;
-                interleaved[i * channels + c] = v;
-            }
+            const float* times_samples = times != SIZE_MAX ? recorder.Samples(times).data() : nullptr;
+            not_finite += MixChannel(audio.channels[c], recorder.Samples(source).data(), times_samples, frames,
+                                     interleaved.data() + c, channels);
         }
         picture::MakeParentFolder(path);
         try {

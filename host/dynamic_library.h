@@ -43,7 +43,7 @@ private:
     // A private copy: the memory file it was loaded from, open while the copy
     // is loaded (its name, /proc/self/fd/N, must not come to name another
     // file while the loader knows a library by it), else -1.
-    int m_copy_fd = -1;
+    [[maybe_unused]] int m_copy_fd = -1;  // (unused where modules are linked in)
 };
 
 }  // namespace vorla::host

@@ -1,6 +1,7 @@
 #include "patch.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vorla::host {
 
@@ -180,15 +181,39 @@ void Patch::SetAutomation(PinRef input, std::vector<Breakpoint> points)
     int32_t status = k + 1 < p.size() && p[k + 1].ramp ? STATUS_STREAMING : STATUS_STILL;
     in.setting_status = status;
     in.automation_status.clear();
-    float held = p[k].value;
+    AutomationStatuses(p, 0, status, p[k].value, in.automation_status);
+}
+
+void Patch::ChangeSetting(PinRef input, std::vector<Breakpoint> points)
+{
+    if (!m_started) throw PatchError("a setting changes while the patch runs; before, set it");
+    Input& in = InputAt(input, "setting");
+    if (!in.has_setting) throw PatchError("an input without a value or automation has no setting to change");
+    if (points.empty() || points.front().clock != m_clock)
+        throw PatchError("a changed setting starts at the current clock");
+    for (size_t i = 1; i < points.size(); ++i)
+        if (points[i].clock < points[i - 1].clock) throw PatchError("automation points must be in order of time");
+    in.automation = std::move(points);
+    in.segment = 0;
+    in.automation_status.clear();
+    in.automation_told = 0;
+    // Statuses from the first point on, which is always told: a value held
+    // as NaN differs from every value.
+    AutomationStatuses(in.automation, m_clock - 1, STATUS_STILL, std::numeric_limits<float>::quiet_NaN(),
+                       in.automation_status);
+}
+
+void Patch::AutomationStatuses(const std::vector<Breakpoint>& p, int64_t after, int32_t status, float held,
+                               std::vector<std::pair<int64_t, int32_t>>& statuses)
+{
     for (size_t i = 0; i < p.size(); ++i) {
-        if (p[i].clock <= 0) continue;
+        if (p[i].clock <= after) continue;
         const bool ramp_follows = i + 1 < p.size() && p[i + 1].ramp;
         if (ramp_follows) {
-            if (status != STATUS_STREAMING) in.automation_status.push_back({p[i].clock, STATUS_STREAMING});
+            if (status != STATUS_STREAMING) statuses.push_back({p[i].clock, STATUS_STREAMING});
             status = STATUS_STREAMING;
         } else if (status == STATUS_STREAMING || p[i].value != held) {
-            in.automation_status.push_back({p[i].clock, STATUS_CHANGED_ONCE});
+            statuses.push_back({p[i].clock, STATUS_CHANGED_ONCE});
             status = STATUS_STILL;
         }
         held = p[i].value;

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_error.h"
@@ -97,6 +98,13 @@ public:
     // Timed automation of an audio input; points in order of their clocks.
     // Before the first point the input keeps its default text's value.
     void SetAutomation(PinRef input, std::vector<Breakpoint> points);
+    // While the patch runs: an input that has a setting (a constant or
+    // automation) takes `points` instead, the first at the current clock, the
+    // others after it in order of their clocks. The module is told as
+    // automation tells it, and always at the first point (STATUS_CHANGED_ONCE,
+    // or STATUS_STREAMING when a ramp follows): a knob turned while the patch
+    // plays. Throws PatchError before Start and for an input without a setting.
+    void ChangeSetting(PinRef input, std::vector<Breakpoint> points);
     // A list pin's value when the patch starts, and its later changes.
     void SetList(PinRef input, int16_t value);
     void SetListSteps(PinRef input, const std::vector<ListStep>& steps);
@@ -128,6 +136,10 @@ private:
     void OpenModule(int32_t module);
     void FillInputs(int32_t module, int32_t count);
     void FeedAutomationStatus(int32_t module, int64_t end);
+    // Appends the statuses automation `p` tells after clock `after`, from
+    // `status` and the value `held` then.
+    static void AutomationStatuses(const std::vector<Breakpoint>& p, int64_t after, int32_t status, float held,
+                                   std::vector<std::pair<int64_t, int32_t>>& statuses);
     void OnOutputStatus(int32_t module, int32_t pin, int32_t status, int64_t clock);
     void SourceStatus(PinRef input, size_t source, int32_t status, int64_t clock);
 

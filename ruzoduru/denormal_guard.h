@@ -18,7 +18,9 @@ public:
     DenormalGuard() : m_saved(_mm_getcsr()) { _mm_setcsr(m_saved | kFlushToZero | kDenormalsAreZero); }
     ~DenormalGuard() { _mm_setcsr(m_saved); }
 #else
-    DenormalGuard() = default;
+    // Nothing to set; provided (not defaulted) so that a guard declared for its
+    // lifetime alone does not read as an unused variable.
+    DenormalGuard() {}
 #endif
     DenormalGuard(const DenormalGuard&) = delete;
     DenormalGuard& operator=(const DenormalGuard&) = delete;

@@ -48,7 +48,7 @@ const char* vorla_web_error(void);
 // ---- The modules ---------------------------------------------------------
 // Every module of the build as JSON:
 //   [{"name": "ovenda", "about": "...", "panel": false | {"width": w, "height": h},
-//     "pins": [{"index": 0, "name": "gate", "text": "Gate", "direction": "input"|"output",
+//     "pins": [{"index": 0, "name": "gate", "direction": "input"|"output",
 //               "type": "audio"|"list"|"flag"|"value", "default": 0 (tenths for audio, entry value for lists),
 //               "min": -10, "max": 10 (tenths; absent when the pin gives none),
 //               "entries": [{"text": "Oct", "value": 0}, ...] (lists only)}, ...]}, ...]
@@ -127,8 +127,9 @@ int32_t vorla_web_panel_paint(int32_t panel, int32_t erase);
 int32_t vorla_web_panel_width(int32_t panel);
 int32_t vorla_web_panel_height(int32_t panel);
 const uint8_t* vorla_web_panel_pixels(int32_t panel);
-// The messages the panel sent to its module since the last call (packed as
-// above); the size, then the bytes (valid until the next panel call).
+// The messages the panel sent to its module since they were last taken
+// (packed as above): _size takes them and answers their size, then _messages
+// gives their bytes (valid until the next _size call).
 int32_t vorla_web_panel_messages_size(int32_t panel);
 const uint8_t* vorla_web_panel_messages(int32_t panel);
 
