@@ -13,7 +13,8 @@ const LIVE_BLOCK = 128;
 
 const state = {
     engine: null, // EngineModule of the page
-    wasm: null, // the engine's bytes, posted to every worklet
+    wasm: null, // the engine's bytes and its loader's text, posted to every worklet
+    loader: '',
     modules: new Map(), // library -> description (pins) from the engine
     examples: [], // demo patch names
     mirror: 0, // the page's copy of the running patch
@@ -349,7 +350,7 @@ async function StartAudio() {
         numberOfInputs: 0,
         numberOfOutputs: 1,
         outputChannelCount: [2],
-        processorOptions: { wasm: state.wasm, patch: state.engine.Patch(state.mirror), blockSize: LIVE_BLOCK },
+        processorOptions: { wasm: state.wasm, loader: state.loader, patch: state.engine.Patch(state.mirror), blockSize: LIVE_BLOCK },
     });
     node.port.onmessage = (event) => OnAudioMessage(event.data);
     state.analyser = new AnalyserNode(context, { fftSize: 2048 });
@@ -461,7 +462,7 @@ async function RenderOffline(text, blockSize = 0) {
         numberOfInputs: 0,
         numberOfOutputs: 1,
         outputChannelCount: [channels],
-        processorOptions: { wasm: state.wasm, patch: text, blockSize },
+        processorOptions: { wasm: state.wasm, loader: state.loader, patch: text, blockSize },
     });
     const busy = { ms: 0, frames: 0, errors: [] };
     const opened = new Promise((resolve) => {
@@ -519,12 +520,14 @@ function ApplyUrlSettings(params) {
 }
 
 async function Main() {
-    const [wasm, examples] = await Promise.all([
+    const [wasm, loader, examples] = await Promise.all([
         fetch('vorla_engine.wasm').then((r) => r.arrayBuffer()),
+        fetch('vorla_engine.js').then((r) => r.text()),
         fetch('examples/index.json').then((r) => r.json()),
     ]);
     state.wasm = wasm;
-    state.engine = await LoadEngine(wasm.slice(0));
+    state.loader = loader;
+    state.engine = await LoadEngine(wasm.slice(0), loader);
     for (const m of state.engine.Modules()) state.modules.set(m.name, m);
     state.examples = examples;
 

@@ -4,15 +4,17 @@
 //
 // Threading: one EngineModule belongs to the thread that made it (the page's
 // or the AudioWorklet's); nothing here is shared. Runs in AudioWorkletGlobalScope
-// too, which has no DOM and, in some browsers, no TextEncoder/TextDecoder, so
-// the UTF-8 conversion is written out here.
-import createVorlaEngine from './vorla_engine.js';
+// too, which has no DOM, cannot fetch or import classic scripts and, in some
+// browsers, has no TextEncoder/TextDecoder, so the UTF-8 conversion is
+// written out here.
 
 export const VORLA_WEB_OK = 0;
 
-// Loads the engine from the bytes of vorla_engine.wasm (the page fetches them
-// and posts them to the worklet, which cannot fetch).
-export async function LoadEngine(wasmBytes) {
+// Loads the engine from the bytes of vorla_engine.wasm and the text of its
+// loader vorla_engine.js (a classic script defining createVorlaEngine): the
+// page fetches both and posts them to the worklet, which cannot fetch.
+export async function LoadEngine(wasmBytes, loaderText) {
+    const createVorlaEngine = new Function(`${loaderText}\nreturn createVorlaEngine;`)();
     const module = await createVorlaEngine({
         wasmBinary: wasmBytes,
         print: () => {},

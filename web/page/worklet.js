@@ -49,7 +49,7 @@ class VorlaProcessor extends AudioWorkletProcessor {
         this.m_loadMessage = { type: 'load', busy_ms: 0, frames: 0 };
         this.port.onmessage = (event) => this.OnMessage(event.data);
         const o = options.processorOptions || {};
-        this.m_ready = LoadEngine(o.wasm).then((engine) => {
+        this.m_ready = LoadEngine(o.wasm, o.loader).then((engine) => {
             this.m_engine = engine;
             if (o.patch !== undefined) this.OpenPatch(o.patch, o.blockSize ?? 128);
         });
