@@ -130,7 +130,9 @@ Patch::Input& Patch::InputAt(PinRef pin, const char* what)
     if (std::string(what) == "list" ? !list : description.datatype != DT_FSAMPLE)
         throw PatchError("pin '" + description.name + "' of '" + module.name + "' is " +
                          (list ? "a list pin" : "not an audio input") + ": it takes no " + what);
-    if (m_started) throw PatchError("inputs can be set only before the patch starts");
+    // A setting is changed while the patch runs (ChangeSetting); everything
+    // else is set before it starts.
+    if (m_started && std::string(what) != "setting") throw PatchError("inputs can be set only before the patch starts");
     return module.inputs[static_cast<size_t>(pin.pin)];
 }
 
