@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launchBrowser, openPage, repoRoot, startServer, vorlaBin } from './harness.js';
-import { ParseInfoMarkdown, ReadWavFloats, CompareChannels } from './reference.js';
+import { CompareChannels, MATH_TOLERANCE, ParseInfoMarkdown, ReadWavFloats } from './reference.js';
 
 const LIBRARIES = ['ruzoduru', 'vimbel', 'koptra', 'durvane', 'morvet', 'ovenda'];
 const DEMOS = readdirSync(path.join(repoRoot, 'examples'))
@@ -197,7 +197,10 @@ describe('bad input', () => {
 describe('exact renders', () => {
     // Each demo patch rendered in an OfflineAudioContext through the page's
     // worklet, with the patch's own block size, against `vorla render` of
-    // the same patch written as 32-bit float.
+    // the same patch written as 32-bit float: exact, but for the demos with
+    // the spectral voice, whose sines, cosines and powers may round
+    // differently in the last bits.
+    const Tolerance = (patch) => (patch.modules.some((m) => m.library === 'ruzoduru') ? MATH_TOLERANCE : 0);
     for (const demo of DEMOS) {
         test(`${demo} equals the native render`, async (t) => {
             const patch = JSON.parse(readFileSync(path.join(repoRoot, 'examples', `${demo}.json`), 'utf8'));
@@ -225,7 +228,7 @@ describe('exact renders', () => {
                 const bytes = Buffer.from(b64, 'base64');
                 return new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
             });
-            const result = CompareChannels(channels, native);
+            const result = CompareChannels(channels, native, Tolerance(patch));
             t.diagnostic(`${demo}: ${result.summary}`);
             assert.ok(result.ok, result.summary);
         });
@@ -248,7 +251,7 @@ describe('exact renders', () => {
         // The header byte for byte; the samples as the renders compare.
         const header = nativeBytes.indexOf('data') + 8;
         assert.ok(webBytes.subarray(0, header).equals(nativeBytes.subarray(0, header)), 'the same header');
-        const result = CompareChannels(ReadWavFloats(webBytes, 2), ReadWavFloats(wav, 2));
+        const result = CompareChannels(ReadWavFloats(webBytes, 2), ReadWavFloats(wav, 2), MATH_TOLERANCE);
         t.diagnostic(`${demo}.wav: ${result.summary}`);
         assert.ok(result.ok, result.summary);
     });

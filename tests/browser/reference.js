@@ -1,8 +1,8 @@
 // The native side of the browser tests: pin descriptions from `vorla info`,
-// audio files read by sox (not by our own code), and the comparison of the
-// browser's samples with the native ones.
+// audio files read by libsndfile's sndfile-convert (not by our own code), and
+// the comparison of the browser's samples with the native ones.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 
@@ -32,16 +32,19 @@ export function ParseInfoMarkdown(markdown) {
 }
 
 // The samples of an audio file (a path, or the bytes of a WAV file) as one
-// Float32Array per channel, converted by sox.
+// Float32Array per channel, converted by sndfile-convert to headerless 32-bit
+// floats (exact for float and PCM files alike; sox would go through its
+// 32-bit integer samples and round small values).
 export function ReadWavFloats(file, channels) {
+    const folder = mkdtempSync(path.join(tmpdir(), 'vorla-wav-'));
     let filePath = file;
     if (typeof file !== 'string') {
-        filePath = path.join(mkdtempSync(path.join(tmpdir(), 'vorla-wav-')), 'file.wav');
+        filePath = path.join(folder, 'file.wav');
         writeFileSync(filePath, file);
     }
-    const raw = execFileSync('sox', [filePath, '-t', 'raw', '-e', 'floating-point', '-b', '32', '-L', '-'], {
-        maxBuffer: 1 << 30,
-    });
+    const rawPath = path.join(folder, 'samples.raw');
+    execFileSync('sndfile-convert', ['-float32', filePath, rawPath], { stdio: 'pipe' });
+    const raw = readFileSync(rawPath);
     const all = new Float32Array(raw.buffer, raw.byteOffset, raw.length / 4);
     const frames = all.length / channels;
     const result = [];
@@ -53,16 +56,19 @@ export function ReadWavFloats(file, channels) {
     return result;
 }
 
-// The largest difference the two builds' samples may show where the
-// platforms' mathematical functions differ in the last bits (the WebAssembly
-// build's libm against glibc's).
-export const SAMPLE_BOUND = 1e-4;
+// The comparison of the Windows and native builds (tests/crossplatform):
+// exact, or where a power, sine, cosine or logarithm may round differently in
+// the last bits (here the WebAssembly build's libm against glibc's: the
+// spectral voice's sines, cosines and powers on every hop), within 1e-5 times
+// the sample's size (at least 1).
+export const MATH_TOLERANCE = 1e-5;
 
-// Sample by sample: exact, or within SAMPLE_BOUND; says how many differ.
-export function CompareChannels(web, native) {
+// Sample by sample, exact or within `tolerance` (0: exact); says how many differ.
+export function CompareChannels(web, native, tolerance = 0) {
     if (web.length !== native.length) return { ok: false, summary: `${web.length} channels, native ${native.length}` };
     let differing = 0;
     let largest = 0;
+    let ok = true;
     let total = 0;
     for (let c = 0; c < web.length; ++c) {
         if (web[c].length !== native[c].length) {
@@ -76,8 +82,13 @@ export function CompareChannels(web, native) {
             ++differing;
             const d = Number.isNaN(a) || Number.isNaN(b) ? Infinity : Math.abs(a - b);
             largest = Math.max(largest, d);
+            if (!(d <= tolerance * Math.max(1, Math.abs(b)))) ok = false;
         }
     }
-    const summary = differing === 0 ? `all ${total} samples equal` : `${differing} of ${total} samples differ, by at most ${largest.toExponential(3)}`;
-    return { ok: largest <= SAMPLE_BOUND, summary, differing, largest };
+    const rule = tolerance ? `within ${tolerance}` : 'exact';
+    const summary =
+        differing === 0
+            ? `all ${total} samples equal (${rule})`
+            : `${differing} of ${total} samples differ, by at most ${largest.toExponential(3)} (${rule})`;
+    return { ok, summary, differing, largest };
 }

@@ -59,6 +59,7 @@ function LoadPatchText(text, name) {
 // After a change of the copy: reread it, redraw the controls and, when the
 // structure changed, start the audio thread on the new patch.
 function Refresh(structureChanged) {
+    if (structureChanged) state.keyboardReady = false;
     state.info = state.engine.Info(state.mirror);
     state.patch = JSON.parse(state.engine.Patch(state.mirror));
     if (structureChanged) {
@@ -418,15 +419,28 @@ function GateModules() {
 }
 
 function Note(note, velocity) {
-    if (!state.context) StartAudio();
-    for (const module of GateModules()) {
+    // A key before the audio runs starts it and plays once it runs.
+    if (!state.node) {
+        state.starting = state.starting || StartAudio();
+        state.starting.then(() => Note(note, velocity));
+        return;
+    }
+    const modules = GateModules();
+    // The engine gives a played module's gate, pitch and amp inputs settings
+    // at its first note, building the patch again, which would let go of the
+    // keys other modules hold: so before the first key every played module
+    // hears a release, which changes nothing else.
+    const notes = state.keyboardReady ? [] : modules.map((module) => ({ module, note, velocity: 0 }));
+    state.keyboardReady = true;
+    for (const module of modules) notes.push({ module, note, velocity });
+    for (const n of notes) {
         try {
-            state.engine.Note(state.mirror, module, note, velocity); // checks it
+            state.engine.Note(state.mirror, n.module, n.note, n.velocity); // checks it
         } catch (error) {
             ShowMessage(error.message, true);
             return;
         }
-        if (state.node) state.node.port.postMessage({ type: 'note', module, note, velocity });
+        if (state.node) state.node.port.postMessage({ type: 'note', ...n });
     }
 }
 
