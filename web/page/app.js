@@ -62,12 +62,12 @@ function Refresh(structureChanged) {
     if (structureChanged) state.keyboardReady = false;
     state.info = state.engine.Info(state.mirror);
     state.patch = JSON.parse(state.engine.Patch(state.mirror));
+    BuildModules();
+    BuildTraceChoices();
     if (structureChanged) {
         OpenPanels();
         SendPatchToAudio();
     }
-    BuildModules();
-    BuildTraceChoices();
     $('patch-description').textContent = state.patch.description || '';
 }
 
@@ -189,7 +189,7 @@ function PinControl(moduleIndex, module, pin, inputs, wires) {
         });
         const remove = El('button', { type: 'button', textContent: '×', title: 'remove the wire' });
         remove.addEventListener('click', () => Change(() => state.engine.Disconnect(state.mirror, wire.from, wire.to), true));
-        chips.append(El('span', { className: 'wire' }, `⇐ ${wire.from} ×`, gain, remove));
+        chips.append(El('span', { className: 'wire' }, `⇐ ${wire.from}, gain`, gain, remove));
     }
     if (chips.childElementCount) row.append(chips);
     return row;
@@ -499,6 +499,7 @@ async function RenderOffline(text, blockSize = 0) {
 // ---- Start -------------------------------------------------------------------------------
 function ChoosePatch(value) {
     const [kind, name] = value.split(':');
+    $('patch-select').value = value;
     if (kind === 'example') {
         fetch(`examples/${name}.json`)
             .then((r) => r.text())
