@@ -34,18 +34,10 @@ int32_t RoundLikeX86(float value)
     return static_cast<int32_t>(std::nearbyint(value));
 }
 
-// libsndfile's float to 16-bit conversion with clipping on.
-int16_t Pcm16(float sample)
-{
-    const float scaled = sample * static_cast<float>(1.0 * 0x8000);
-    if (scaled >= 1.0 * 0x7FFF) return 0x7FFF;
-    if (scaled <= -8.0 * 0x1000) return -0x8000;
-    return static_cast<int16_t>(RoundLikeX86(scaled));
-}
-
-// libsndfile's float to 24-bit conversion with clipping on: a 32-bit value,
-// of which the top three bytes are written.
-int32_t Pcm24Word(float sample)
+// libsndfile's float to PCM conversion with clipping on: the sample scaled to
+// a 32-bit value, of which the top two (16-bit) or three (24-bit) bytes are
+// written.
+int32_t PcmWord(float sample)
 {
     const float scaled = sample * static_cast<float>(1.0 * 0x80000000);
     if (scaled >= 1.0 * 0x7FFFFFFF) return 0x7FFFFFFF;
@@ -89,9 +81,9 @@ std::vector<uint8_t> WavBytes(const std::vector<float>& interleaved, int32_t cha
     out.U32(data_bytes);
     for (const float sample : interleaved) {
         if (format == SampleFormat::kPcm16) {
-            out.U16(static_cast<uint16_t>(Pcm16(sample)));
+            out.U16(static_cast<uint32_t>(PcmWord(sample)) >> 16);
         } else if (format == SampleFormat::kPcm24) {
-            out.U24(static_cast<uint32_t>(Pcm24Word(sample)) >> 8);
+            out.U24(static_cast<uint32_t>(PcmWord(sample)) >> 8);
         } else {
             uint32_t bits = 0;
             std::memcpy(&bits, &sample, sizeof bits);

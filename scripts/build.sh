@@ -2,7 +2,8 @@
 # The main job: installs what is missing, builds every module library as 32-bit
 # Windows DLLs (build-win32/plugins/, what the host loads) and as native shared
 # objects (build/plugins/, for development and tests) with the command-line host
-# build/bin/vorla, renders the demo patches of examples/ into out/ and packs the
+# build/bin/vorla, builds the web page with its WebAssembly engine into
+# out/web/, renders the demo patches of examples/ into out/ and packs the
 # release archives into out/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,6 +15,15 @@ cmake --preset win32 >/dev/null
 cmake --build --preset win32
 echo "module DLLs:" && ls -1 build-win32/plugins/
 echo "module libraries:" && ls -1 build/plugins/
+
+# The web page: the WebAssembly engine (emscripten) with the page's files, in
+# out/web/.
+cmake --preset web >/dev/null
+cmake --build --preset web
+rm -rf out/web && mkdir -p out/web
+cp -R build-web/web/. out/web/
+rm -f out/web/.gitkeep
+echo "web page:" && ls -1 out/web/
 
 # A patch whose module library is not built is skipped with the reason (exit
 # code 3 of vorla); any other failure stops the build.

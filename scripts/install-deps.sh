@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the distribution packages the build and the tests need, when missing.
-# Usage: scripts/install-deps.sh [native|win32|vm|fuzz|bench|all]...   (default: all)
+# Usage: scripts/install-deps.sh [native|win32|vm|fuzz|bench|web|all]...   (default: all)
 set -euo pipefail
 
 native=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev libsndfile1-dev lv2-dev
@@ -30,6 +30,9 @@ vm=(qemu-system-x86 linux-image-amd64 busybox-static cpio)
 # The fuzzers: clang with libFuzzer and the sanitizer runtimes.
 fuzz=(clang libclang-rt-14-dev)
 bench=(libbenchmark-dev libfftw3-dev)
+# The web page's engine: the distribution's emscripten (its optimizer runs on
+# the distribution's node, which also runs the engine's tests).
+web=(emscripten nodejs)
 
 wanted=()
 for what in "${@:-all}"; do
@@ -39,8 +42,9 @@ for what in "${@:-all}"; do
     vm) wanted+=("${vm[@]}") ;;
     fuzz) wanted+=("${fuzz[@]}") ;;
     bench) wanted+=("${bench[@]}") ;;
-    all) wanted+=("${native[@]}" "${win32[@]}" "${fuzz[@]}") ;;
-    *) echo "usage: $0 [native|win32|vm|fuzz|bench|all]..." >&2; exit 2 ;;
+    web) wanted+=("${web[@]}") ;;
+    all) wanted+=("${native[@]}" "${win32[@]}" "${fuzz[@]}" "${web[@]}") ;;
+    *) echo "usage: $0 [native|win32|vm|fuzz|bench|web|all]..." >&2; exit 2 ;;
   esac
 done
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test suite: installs what is missing, builds both builds and runs
-# the native suite and the Windows suite (the 32-bit DLLs and test programs
+# the native suite, the web stage (the WebAssembly engine in node against the
+# native renders) and the Windows suite (the 32-bit DLLs and test programs
 # under wine, including the comparison of both builds' outputs; in an emulated
 # PC where this machine's kernel cannot run 32-bit programs), then the native
 # suite again built with AddressSanitizer and UndefinedBehaviorSanitizer, then
@@ -22,10 +23,6 @@ cmake --build --preset native --target release_lv2
 status=0
 echo "== native suite"
 ctest --preset native || status=1
-echo "== Windows suite (32-bit, under wine)"
-start=$(date +%s)
-scripts/windows-tests.sh || status=1
-echo "Windows suite: $(( $(date +%s) - start )) s"
 
 # A stage on a build of its own: configures and builds CMake preset $2, runs
 # its tests (any failure fails the whole run) and prints its time as $1.
@@ -37,6 +34,16 @@ preset_stage() {
   ctest --preset "$preset" || status=1
   echo "$name: $(( $(date +%s) - begin )) s"
 }
+
+# The web page's engine: built with emscripten and run in node, every demo
+# patch rendered and compared with the native build's vorla render.
+echo "== web stage (WebAssembly engine in node)"
+preset_stage "web stage" web
+
+echo "== Windows suite (32-bit, under wine)"
+start=$(date +%s)
+scripts/windows-tests.sh || status=1
+echo "Windows suite: $(( $(date +%s) - start )) s"
 
 # Sanitizers: every native test again; any finding fails the test.
 echo "== sanitizer suite (ASan, UBSan)"
