@@ -31,8 +31,9 @@ vm=(qemu-system-x86 linux-image-amd64 busybox-static cpio)
 fuzz=(clang libclang-rt-14-dev)
 bench=(libbenchmark-dev libfftw3-dev)
 # The web page's engine: the distribution's emscripten (its optimizer runs on
-# the distribution's node, which also runs the engine's tests).
-web=(emscripten nodejs)
+# the distribution's node, which also runs the engine's tests). The page's
+# browser tests: headless Chromium, driven by puppeteer-core from npm.
+web=(emscripten nodejs chromium npm)
 
 wanted=()
 for what in "${@:-all}"; do

@@ -134,7 +134,7 @@ describe('panels and traces', () => {
             },
             (r) => r.count > 100,
             15000,
-            'lit pixels on the panel',
+            `lit pixels on the panel (page problems: ${problems.join('; ') || 'none'})`,
         );
         assert.ok(lit.width > 0 && lit.height > 0);
         mkdirSync(OUT, { recursive: true });
@@ -266,14 +266,21 @@ describe('real time', () => {
             const text = readFileSync(path.join(repoRoot, 'examples', `${demo}.json`), 'utf8');
             const r = await page.evaluate(async (patchText) => {
                 const result = await window.vorlaPage.RenderOffline(patchText, 128);
-                return { ms: result.busy.ms, frames: result.busy.frames, rate: result.sampleRate, errors: result.busy.errors };
+                const b = result.busy;
+                return { ms: b.ms, frames: b.frames, rate: result.sampleRate, errors: b.errors, clock: b.clock };
             }, text);
             assert.deepEqual(r.errors, []);
             const share = r.ms / 1000 / (r.frames / r.rate);
-            rows.push(`${demo}: ${(share * 100).toFixed(2)} % of real time (${r.frames} frames)`);
+            rows.push(`${demo}: ${(share * 100).toFixed(2)} % of real time (${r.frames} frames, timed with ${r.clock})`);
             t.diagnostic(rows.at(-1));
         }
         mkdirSync(OUT, { recursive: true });
         writeFileSync(path.join(OUT, 'web-cpu.txt'), rows.join('\n') + '\n');
+    });
+});
+
+describe('all along', () => {
+    test('no console error, uncaught exception or failed request while the tests ran', () => {
+        assert.deepEqual(problems, []);
     });
 });

@@ -330,10 +330,10 @@ function PaintPanels() {
 }
 
 function Frame() {
+    requestAnimationFrame(Frame);
     PaintPanels();
     if (state.traceData[0]) DrawTrace($('trace'), state.traceData[0]);
     if (state.traceData[1]) DrawTrace($('contour'), state.traceData[1]);
-    requestAnimationFrame(Frame);
 }
 
 // ---- Audio ---------------------------------------------------------------------
@@ -482,7 +482,10 @@ async function RenderOffline(text, blockSize = 0) {
     const opened = new Promise((resolve) => {
         node.port.onmessage = (event) => {
             const m = event.data;
-            if (m.type === 'opened') resolve();
+            if (m.type === 'opened') {
+                busy.clock = m.clock;
+                resolve();
+            }
             else if (m.type === 'load') { busy.ms += m.busy_ms; busy.frames += m.frames; }
             else if (m.type === 'error' || m.type === 'open-failed') { busy.errors.push(m.text); resolve(); }
         };

@@ -24,9 +24,8 @@ const PANEL_BUFFER_BYTES = 4096;
 // The clock for the time process() takes: performance.now() where the worklet
 // scope has it (Chromium's does), else Date.now(), whose whole milliseconds
 // still sum to the right total over many quanta.
-const Now = globalThis.performance && typeof globalThis.performance.now === 'function'
-    ? () => globalThis.performance.now()
-    : () => Date.now();
+const HAS_PERFORMANCE_NOW = !!(globalThis.performance && typeof globalThis.performance.now === 'function');
+const Now = HAS_PERFORMANCE_NOW ? () => globalThis.performance.now() : () => Date.now();
 
 class VorlaProcessor extends AudioWorkletProcessor {
     constructor(options) {
@@ -79,7 +78,7 @@ class VorlaProcessor extends AudioWorkletProcessor {
             }
         });
         this.SetTraces(this.m_traces.map((t) => ({ module: t.module, pin: t.pin, step: t.step })));
-        this.port.postMessage({ type: 'opened', info });
+        this.port.postMessage({ type: 'opened', info, clock: HAS_PERFORMANCE_NOW ? 'performance.now' : 'Date.now' });
     }
 
     ClosePatch() {
