@@ -234,6 +234,48 @@ describe('exact renders', () => {
         });
     }
 
+    test('a patch made in the page renders with vorla render to the same samples', async (t) => {
+        // Made with the page's own controls: one vimbel, an ovenda added, the
+        // vimbel's output wired into the envelope's gate, two values typed.
+        await page.evaluate(() => window.vorlaPage.ChoosePatch('module:vimbel'));
+        await page.waitForSelector('.module[data-module="vimbel"]');
+        await page.select('#add-library', 'ovenda');
+        await page.click('#add-button');
+        await page.waitForSelector('.module[data-module="ovenda"]');
+        await page.select('.pin[data-module="ovenda"][data-pin="gate"] select.wire-from', 'vimbel.out');
+        await page.waitForSelector('.pin[data-module="ovenda"][data-pin="gate"] .wire');
+        const Type = async (module, pin, text) => {
+            const field = await page.$(`.pin[data-module="${module}"][data-pin="${pin}"] input.num`);
+            await field.click({ clickCount: 3 });
+            await field.type(text);
+            await field.press('Enter');
+        };
+        await Type('vimbel', 'rate', '-1');
+        await Type('ovenda', 'r', '2');
+        const text = await page.evaluate(() => window.vorlaPage.Patch());
+        const patch = JSON.parse(text);
+        assert.deepEqual(patch.wires.map((w) => [w.from ?? w[0], w.to ?? w[1]]), [['vimbel.out', 'ovenda.gate']]);
+        assert.equal(patch.modules[0].inputs.rate, -1);
+        assert.equal(patch.modules[1].inputs.r, 2);
+        // The envelope as a second channel, as a person would add it to the file.
+        patch.audio.channels.push('ovenda.out');
+        patch.audio.format = 'float';
+        patch.duration = 3;
+        const file = path.join(scratch, 'made-in-page.json');
+        writeFileSync(file, JSON.stringify(patch));
+        const wav = path.join(scratch, 'made-in-page.wav');
+        execFileSync(vorlaBin, ['render', file, '-o', wav], { stdio: 'pipe' });
+        const web = await page.evaluate(async (patchText) => {
+            const r = await window.vorlaPage.RenderOffline(patchText, 0);
+            return r.channels.map((c) => Array.from(c));
+        }, JSON.stringify(patch));
+        const result = CompareChannels(web.map((c) => Float32Array.from(c)), ReadWavFloats(wav, 2));
+        t.diagnostic(result.summary);
+        assert.ok(result.ok, result.summary);
+        // The envelope moved: the wire and the values took effect.
+        assert.ok(web[1].reduce((a, b) => Math.max(a, b), 0) > 0.5);
+    });
+
     test('the WAV download is the file vorla render writes', async (t) => {
         const demo = 'ovenda-voice';
         const patchFile = path.join(repoRoot, 'examples', `${demo}.json`);

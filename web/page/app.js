@@ -258,7 +258,10 @@ function SendTraces() {
     state.node.port.postMessage({ type: 'traces', traces });
 }
 
-function DrawTrace(canvas, points) {
+// Draws the last `filled` of the points, the newest at the right edge.
+function DrawTrace(canvas, allPoints, filled) {
+    const points = allPoints.subarray(allPoints.length - Math.max(2, filled));
+    const x0 = 1 - points.length / allPoints.length;
     const g = canvas.getContext('2d');
     const w = canvas.width;
     const h = canvas.height;
@@ -277,7 +280,7 @@ function DrawTrace(canvas, points) {
     g.strokeStyle = '#5fb3f0';
     g.beginPath();
     points.forEach((v, i) => {
-        const x = (i / (points.length - 1)) * w;
+        const x = (x0 + (i / (points.length - 1)) * (1 - x0)) * w;
         if (i === 0) g.moveTo(x, y(Number.isFinite(v) ? v : 0));
         else g.lineTo(x, y(Number.isFinite(v) ? v : 0));
     });
@@ -332,8 +335,8 @@ function PaintPanels() {
 function Frame() {
     requestAnimationFrame(Frame);
     PaintPanels();
-    if (state.traceData[0]) DrawTrace($('trace'), state.traceData[0]);
-    if (state.traceData[1]) DrawTrace($('contour'), state.traceData[1]);
+    if (state.traceData[0]) DrawTrace($('trace'), state.traceData[0], state.traceFilled[0]);
+    if (state.traceData[1]) DrawTrace($('contour'), state.traceData[1], state.traceFilled[1]);
 }
 
 // ---- Audio ---------------------------------------------------------------------
@@ -377,6 +380,7 @@ function OnAudioMessage(message) {
             break;
         case 'trace':
             state.traceData = message.points;
+            state.traceFilled = message.filled;
             break;
         case 'load':
             state.busy.ms += message.busy_ms;

@@ -39,7 +39,7 @@ class VorlaProcessor extends AudioWorkletProcessor {
         this.m_panelModules = [];
         this.m_panelMessages = [];
         this.m_traces = [];
-        this.m_traceMessage = { type: 'trace', points: [] };
+        this.m_traceMessage = { type: 'trace', points: [], filled: [] };
         this.m_framesSincePost = 0;
         this.m_fault = false;
         this.m_failed = false;
@@ -94,10 +94,12 @@ class VorlaProcessor extends AudioWorkletProcessor {
             step: Math.max(1, Math.floor(t.step || 1)),
             countdown: 0,
             write: 0,
+            filled: 0, // points written so far, up to TRACE_POINTS
             ring: new Float32Array(TRACE_POINTS),
             out: new Float32Array(TRACE_POINTS),
         }));
         this.m_traceMessage.points = this.m_traces.map((t) => t.out);
+        this.m_traceMessage.filled = this.m_traces.map(() => 0);
     }
 
     OnMessage(message) {
@@ -173,6 +175,7 @@ class VorlaProcessor extends AudioWorkletProcessor {
             for (let f = t.countdown; f < frames; f += t.step) {
                 t.ring[t.write] = floats[base + f];
                 t.write = (t.write + 1) % TRACE_POINTS;
+                if (t.filled < TRACE_POINTS) ++t.filled;
                 t.countdown = f + t.step - frames;
             }
         }
@@ -182,6 +185,7 @@ class VorlaProcessor extends AudioWorkletProcessor {
             for (let i = 0; i < this.m_traces.length; ++i) {
                 const t = this.m_traces[i];
                 for (let p = 0; p < TRACE_POINTS; ++p) t.out[p] = t.ring[(t.write + p) % TRACE_POINTS];
+                this.m_traceMessage.filled[i] = t.filled;
             }
             if (this.m_traces.length) this.port.postMessage(this.m_traceMessage);
             this.m_loadMessage.busy_ms = this.m_busyMs;
