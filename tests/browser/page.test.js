@@ -159,6 +159,18 @@ describe('bad input', () => {
         await WaitFor(Level, (l) => l > SOUND, 5000, 'the demo still sounds');
     });
 
+    test('a patch too long to render in the page is refused at once', async () => {
+        const long = JSON.stringify({ duration: 3600, modules: [{ name: 'env', library: 'ovenda' }], audio: { channels: ['env.out'] } });
+        assert.equal(await page.evaluate((text) => window.vorlaPage.LoadPatchText(text, 'long.json'), long), true);
+        const started = Date.now();
+        await page.click('#render-button');
+        const message = await page.evaluate(() => document.getElementById('message').textContent);
+        assert.match(message, /too long to render in the page/);
+        assert.ok(Date.now() - started < 5000);
+        await page.evaluate(() => window.vorlaPage.ChoosePatch('example:vimbel-modulation'));
+        await WaitFor(Level, (l) => l > SOUND, 10000, 'the demo sounds again');
+    });
+
     test('an error in the audio thread is shown and the audio starts again', async () => {
         await page.evaluate(() => window.vorlaPage.Fault());
         await WaitFor(() => document.getElementById('message').textContent, (t) => /audio stopped/.test(t), 5000, 'the message');

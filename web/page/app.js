@@ -458,7 +458,15 @@ function Download(bytes, name, type) {
     setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
+// The longest patch the page renders to a file: longer ones would hold the
+// page (and its memory) for minutes; `vorla render` renders them.
+const LONGEST_RENDER_SECONDS = 600;
+
 function RenderWav() {
+    if (!(state.info.duration <= LONGEST_RENDER_SECONDS)) {
+        ShowMessage(`${state.patchName}: ${state.info.duration} s is too long to render in the page (at most ${LONGEST_RENDER_SECONDS} s); vorla render renders it`, true);
+        return;
+    }
     try {
         Download(state.engine.RenderWav(state.engine.Patch(state.mirror)), `${state.patchName}.wav`, 'audio/wav');
     } catch (error) {
