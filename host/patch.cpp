@@ -117,7 +117,7 @@ ModuleInstance& Patch::Instance(int32_t module) { return *At(module).instance; }
 const ModuleInstance& Patch::Instance(int32_t module) const { return *At(module).instance; }
 PanelInstance* Patch::Panel(int32_t module) { return At(module).panel.get(); }
 
-Patch::Input& Patch::InputAt(PinRef pin, const char* what)
+Patch::Input& Patch::InputAt(PinRef pin, const char* what, bool running)
 {
     Module& module = At(pin.module);
     const auto& pins = module.instance->Pins();
@@ -130,9 +130,7 @@ Patch::Input& Patch::InputAt(PinRef pin, const char* what)
     if (std::string(what) == "list" ? !list : description.datatype != DT_FSAMPLE)
         throw PatchError("pin '" + description.name + "' of '" + module.name + "' is " +
                          (list ? "a list pin" : "not an audio input") + ": it takes no " + what);
-    // A setting is changed while the patch runs (ChangeSetting); everything
-    // else is set before it starts.
-    if (m_started && std::string(what) != "setting") throw PatchError("inputs can be set only before the patch starts");
+    if (m_started && !running) throw PatchError("inputs can be set only before the patch starts");
     return module.inputs[static_cast<size_t>(pin.pin)];
 }
 
@@ -189,7 +187,7 @@ void Patch::SetAutomation(PinRef input, std::vector<Breakpoint> points)
 void Patch::ChangeSetting(PinRef input, std::vector<Breakpoint> points)
 {
     if (!m_started) throw PatchError("a setting changes while the patch runs; before, set it");
-    Input& in = InputAt(input, "setting");
+    Input& in = InputAt(input, "setting", true);
     if (!in.has_setting) throw PatchError("an input without a value or automation has no setting to change");
     if (points.empty() || points.front().clock != m_clock)
         throw PatchError("a changed setting starts at the current clock");

@@ -131,7 +131,8 @@ private:
 
     Module& At(int32_t module);
     const Module& At(int32_t module) const;
-    Input& InputAt(PinRef pin, const char* what);
+    // The audio or list input `pin` (as `what` needs), before Start unless `running`.
+    Input& InputAt(PinRef pin, const char* what, bool running = false);
     void OrderModules();
     void OpenModule(int32_t module);
     void FillInputs(int32_t module, int32_t count);

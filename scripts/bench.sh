@@ -33,6 +33,8 @@ build-bench/bench/vorla_bench \
   --table="$table" "${args[@]}"
 
 if [ "$record" -eq 1 ]; then
+  # The WebAssembly rows (scripts/bench-web.sh) stay at the end.
+  web_rows=$(sed -n '/^## WebAssembly against native/,$p' docs/benchmarks.md)
   {
     echo "# Benchmarks"
     echo
@@ -48,6 +50,7 @@ if [ "$record" -eq 1 ]; then
     echo '```'
     echo
     cat "$table"
+    if [ -n "$web_rows" ]; then echo; echo "$web_rows"; fi
   } > docs/benchmarks.md
   echo "wrote docs/benchmarks.md"
 fi

@@ -41,6 +41,8 @@ float SampleValue(double tenths) { return static_cast<float>(tenths / host::VORL
 Engine::Engine(const std::string& text, int32_t block_size, int32_t output) : m_file(LoadText(text, block_size))
 {
     m_root = cli::Json::parse(text);  // valid: the reader took it
+    // The patch as it runs here: a file saved from it renders in the same blocks.
+    if (block_size > 0) m_root["block_size"] = block_size;
     host::Patch& patch = *m_file.patch;
     const int32_t block = patch.Options().block_size;
     if (output >= 0 && output < static_cast<int32_t>(m_file.audio.size())) {

@@ -65,8 +65,9 @@ void vorla_web_engine_close(int32_t engine);
 //   "total_frames": 132300, "modules": [{"name": "env", "library": "ovenda", "panel": true|false}],
 //   "channels": ["env.out", ...] (the first audio output's channels, as rendered)}
 const char* vorla_web_engine_info(int32_t engine);
-// The engine's patch as patch-file text, with every change made so far (the
-// file the page saves; `vorla render` renders it).
+// The engine's patch as patch-file text, with every change made so far and
+// the block size it runs in (the file the page saves; `vorla render` renders
+// it to the samples the engine gives).
 const char* vorla_web_engine_patch(int32_t engine);
 
 // Runs `frames` frames (1 to the block size) through every module; then the
