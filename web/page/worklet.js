@@ -48,9 +48,19 @@ class VorlaProcessor extends AudioWorkletProcessor {
         this.m_loadMessage = { type: 'load', busy_ms: 0, frames: 0 };
         this.port.onmessage = (event) => this.OnMessage(event.data);
         const o = options.processorOptions || {};
-        this.m_ready = LoadEngine(o.wasm, o.loader).then((engine) => {
-            this.m_engine = engine;
+        this.m_wasm = o.wasm;
+        this.m_loader = o.loader;
+        this.Load(() => {
             if (o.patch !== undefined) this.OpenPatch(o.patch, o.blockSize ?? 128);
+        });
+    }
+
+    // Makes a new engine instance from the bytes the page posted, then calls `then`.
+    Load(then) {
+        this.m_engine = null;
+        this.m_ready = LoadEngine(this.m_wasm, this.m_loader).then((engine) => {
+            this.m_engine = engine;
+            then();
         });
         this.m_ready.catch((error) => this.port.postMessage({ type: 'error', text: String(error) }));
     }
@@ -145,9 +155,18 @@ class VorlaProcessor extends AudioWorkletProcessor {
         }
     }
 
-    Fail(text) {
+    // After a failed run the engine closes the patch; after an exception
+    // (a trap of the WebAssembly machine, e.g. a module's assertion) the
+    // instance may be left in any state, so it is dropped and a new one made.
+    // Either way the page is told and opens the patch again.
+    Fail(text, exception) {
         this.m_failed = true;
-        this.ClosePatch();
+        if (exception) {
+            this.m_id = 0;
+            this.Load(() => {});
+        } else {
+            this.ClosePatch();
+        }
         this.port.postMessage({ type: 'error', text });
     }
 
@@ -238,7 +257,7 @@ class VorlaProcessor extends AudioWorkletProcessor {
                 this.m_position += take;
             }
         } catch (error) {
-            this.Fail(error && error.message ? error.message : String(error));
+            this.Fail(error && error.message ? error.message : String(error), true);
             for (let c = 0; c < out.length; ++c) out[c].fill(0);
         }
         this.m_busyMs += Now() - start;
