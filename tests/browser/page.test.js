@@ -116,6 +116,30 @@ describe('playing', () => {
         await page.mouse.up();
         await WaitFor(Level, (l) => l < SILENCE, 8000, 'silence after the on-screen key');
     });
+    test('the last key held sounds, as the input trace shows', async () => {
+        await page.evaluate(() => window.vorlaPage.ChoosePatch('page:voice'));
+        await page.waitForSelector('#trace-pin option[value="voice.pitch"]');
+        await page.select('#trace-pin', 'voice.pitch');
+        await page.select('#trace-window', '1');
+        // The newest point of the trace: the pitch input as the module read it.
+        const Pitch = () => {
+            const s = window.vorlaPage.state;
+            return s.traceData[0] ? s.traceData[0][s.traceData[0].length - 1] : null;
+        };
+        const Expect = async (note, what) => {
+            const want = 0.5 + (note - 69) / 120; // the knob's 5 tenths plus the note
+            await WaitFor(Pitch, (p) => p !== null && Math.abs(p - want) < 1e-6, 5000, what);
+        };
+        await page.keyboard.down('a'); // 60
+        await Expect(60, 'the first key');
+        await page.keyboard.down('d'); // 64, while 60 is held
+        await Expect(64, 'the second key');
+        await page.keyboard.up('d');
+        await Expect(60, 'back to the key still held');
+        await page.keyboard.up('a');
+        await WaitFor(Level, (l) => l < SILENCE, 8000, 'silence after the last key');
+        await Expect(60, 'the pitch stays after the last release');
+    });
 });
 
 describe('panels and traces', () => {
