@@ -56,18 +56,19 @@ function LoadPatchText(text, name) {
     return true;
 }
 
-// After a change of the copy: reread it, redraw the controls and, when the
-// structure changed, start the audio thread on the new patch.
+// After a change of the copy: reread it and, when the structure changed,
+// redraw the controls and start the audio thread on the new patch.
 function Refresh(structureChanged) {
     if (structureChanged) state.keyboardReady = false;
     state.info = state.engine.Info(state.mirror);
     state.patch = JSON.parse(state.engine.Patch(state.mirror));
+    // A value changed: the control shows it already, and the one being
+    // dragged must stay in place.
+    if (!structureChanged) return;
     BuildModules();
     BuildTraceChoices();
-    if (structureChanged) {
-        OpenPanels();
-        SendPatchToAudio();
-    }
+    OpenPanels();
+    SendPatchToAudio();
     $('patch-description').textContent = state.patch.description || '';
 }
 
