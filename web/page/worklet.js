@@ -181,7 +181,8 @@ class VorlaProcessor extends AudioWorkletProcessor {
             const message = this.m_panelMessages[i];
             if (message.bytes.length < size) message.bytes = new Uint8Array(size);
             const pointer = raw._vorla_web_engine_panel_bytes(this.m_id, module);
-            message.bytes.set(heap.subarray(pointer, pointer + size));
+            const bytes = message.bytes; // copied by index: a subarray would be a new object
+            for (let b = 0; b < size; ++b) bytes[b] = heap[pointer + b];
             message.size = size;
             this.port.postMessage(message);
         }
