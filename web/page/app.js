@@ -241,7 +241,9 @@ function BuildTraceChoices() {
     select.replaceChildren();
     const pins = TracePins();
     for (const p of pins) select.append(El('option', { value: p.label, textContent: p.label + (p.output ? '' : ' (input)') }));
-    const firstOutput = pins.find((p) => p.output && p.library !== 'vimbel') || pins.find((p) => p.output);
+    // What is heard first: the signal of the first audio channel, else an output.
+    const heard = pins.find((p) => state.info.channels.some((c) => c === p.label || c.signal === p.label));
+    const firstOutput = heard || pins.find((p) => p.output && p.library !== 'vimbel') || pins.find((p) => p.output);
     select.value = pins.some((p) => p.label === previous) ? previous : firstOutput?.label || '';
     const vimbel = pins.find((p) => p.library === 'vimbel' && p.output);
     $('contour-view').hidden = !vimbel;
