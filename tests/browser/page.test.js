@@ -208,9 +208,15 @@ describe('bad input', () => {
             // The list pin refuses a value that is not one of its entries and says so.
             const message = await other.evaluate(() => document.getElementById('message').textContent);
             assert.match(message, /filter/);
-            // The others reach the modules; the page stays responsive and renders.
+            // The others reach the modules, in the audio thread too: it keeps
+            // running (traces arrive) and reports no failure.
+            await other.evaluate(() => window.vorlaPage.StartAudio());
+            await other.waitForFunction(() => window.vorlaPage.state.traceData.length > 0, { timeout: 10000 });
+            const after = await other.evaluate(() => document.getElementById('message').textContent);
+            assert.doesNotMatch(after, /audio stopped/);
+            // The saved patch keeps numbers only, and still renders.
             const saved = await other.evaluate(() => window.vorlaPage.Patch());
-            assert.match(saved, /steps/);
+            assert.doesNotMatch(saved, /NaN|Infinity/);
             const result = await other.evaluate(async () => {
                 const r = await window.vorlaPage.RenderOffline(window.vorlaPage.Patch(), 128);
                 return { errors: r.busy.errors, length: r.channels[0].length };
