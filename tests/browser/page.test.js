@@ -142,6 +142,17 @@ describe('playing', () => {
     });
 });
 
+describe('sample rates', () => {
+    test("a patch at another sample rate plays at its own rate", async () => {
+        const patch = JSON.parse(readFileSync(path.join(repoRoot, 'examples', 'vimbel-modulation.json'), 'utf8'));
+        patch.sample_rate = 48000;
+        await page.evaluate(() => window.vorlaPage.StartAudio());
+        assert.equal(await page.evaluate((text) => window.vorlaPage.LoadPatchText(text, 'fast.json'), JSON.stringify(patch)), true);
+        await WaitFor(() => window.vorlaPage.state.context?.sampleRate, (r) => r === 48000, 10000, 'the context rate');
+        await WaitFor(Level, (l) => l > SOUND, 10000, 'sound at 48 kHz');
+    });
+});
+
 describe('panels and traces', () => {
     test("koptra's canvas shows the trail of the scope demo", async () => {
         await page.evaluate(() => window.vorlaPage.ChoosePatch('example:koptra-scope'));

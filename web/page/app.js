@@ -73,6 +73,14 @@ function Refresh(structureChanged) {
 }
 
 function SendPatchToAudio() {
+    // The audio runs at the patch's sample rate: another rate needs another context.
+    if (state.context && state.context.sampleRate !== state.info.sample_rate) {
+        const old = state.context;
+        state.context = state.node = state.analyser = state.starting = null;
+        old.close();
+        StartAudio();
+        return;
+    }
     if (state.node) state.node.port.postMessage({ type: 'open', patch: state.engine.Patch(state.mirror), blockSize: LIVE_BLOCK });
     SendTraces();
 }
