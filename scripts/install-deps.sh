@@ -36,8 +36,9 @@ bench=(libbenchmark-dev libfftw3-dev)
 # its exports.
 daw=(ardour python3-soundfile python3-numpy)
 # The web page's engine: the distribution's emscripten (its optimizer runs on
-# the distribution's node, which also runs the engine's tests).
-web=(emscripten nodejs)
+# the distribution's node, which also runs the engine's tests). The page's
+# browser tests: headless Chromium, driven by puppeteer-core from npm.
+web=(emscripten nodejs chromium npm)
 
 wanted=()
 for what in "${@:-all}"; do
