@@ -36,7 +36,7 @@ native_times=""
 web_times=""
 for ((round = 0; round < rounds; ++round)); do
   native_times+=$(build/bin/vorla_patch_time --runs "$runs" "${patches[@]}")$'\n'
-  web_times+=$(node --no-experimental-fetch --no-liftoff web/bench/patch_time.js build-web/web/vorla_engine.js \
+  web_times+=$(node --no-experimental-fetch --no-liftoff web/bench/patch_time.js build-web/site/vorla_engine.js \
     --runs "$runs" "${patches[@]}")$'\n'
 done
 best() { awk 'NF == 2 && (!($1 in b) || $2 < b[$1]) { b[$1] = $2 } END { for (m in b) print m, b[m] }' | sort; }
