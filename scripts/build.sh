@@ -21,7 +21,7 @@ echo "module libraries:" && ls -1 build/plugins/
 cmake --preset web >/dev/null
 cmake --build --preset web
 rm -rf out/web && mkdir -p out/web
-cp -R build-web/web/. out/web/
+cp -R build-web/site/. out/web/
 rm -f out/web/.gitkeep
 echo "web page:" && ls -1 out/web/
 

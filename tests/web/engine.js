@@ -1,13 +1,13 @@
 // Loads the WebAssembly engine in node and wraps the C interface the tests
 // use (web/engine/engine_api.h). The engine's path comes from VORLA_WEB_ENGINE
-// (the build's web/vorla_engine.js); a missing engine fails the tests.
+// (the build's site/vorla_engine.js); a missing engine fails the tests.
 'use strict';
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 
 const root = path.resolve(__dirname, '..', '..');
-const enginePath = process.env.VORLA_WEB_ENGINE || path.join(root, 'build-web', 'web', 'vorla_engine.js');
+const enginePath = process.env.VORLA_WEB_ENGINE || path.join(root, 'build-web', 'site', 'vorla_engine.js');
 const nativeVorla = process.env.VORLA_NATIVE_BIN || path.join(root, 'build', 'bin', 'vorla');
 
 async function loadEngine() {
