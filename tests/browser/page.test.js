@@ -158,7 +158,9 @@ describe('panels and traces', () => {
         await page.evaluate(() => window.vorlaPage.ChoosePatch('example:koptra-scope'));
         await page.waitForSelector('canvas.panel[data-module="scope"]');
         await page.evaluate(() => window.vorlaPage.StartAudio());
-        // The panel paints coloured pixels on black: count the lit ones.
+        // The panel paints coloured pixels on black: count the lit ones. A
+        // window of the demo's slow figure lights about a hundred; a panel that
+        // never drew lights none.
         const lit = await WaitFor(
             () => {
                 const canvas = document.querySelector('canvas.panel[data-module="scope"]');
@@ -167,7 +169,7 @@ describe('panels and traces', () => {
                 for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > 0) ++count;
                 return { count, width: canvas.width, height: canvas.height };
             },
-            (r) => r.count > 100,
+            (r) => r.count > 40,
             15000,
             `lit pixels on the panel (page problems: ${problems.join('; ') || 'none'})`,
         );
