@@ -57,6 +57,9 @@ done
 
 missing=()
 for package in "${wanted[@]}"; do
+  # A node build that brings its own npm (not Debian's) conflicts with the
+  # npm package: the command is what the tests need.
+  if [ "$package" = npm ] && command -v npm >/dev/null; then continue; fi
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
