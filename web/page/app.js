@@ -351,13 +351,26 @@ function Frame() {
 }
 
 // ---- Audio ---------------------------------------------------------------------
+// Makes sure the audio runs (a context already there is resumed, never
+// stopped): the keyboard, a new sample rate and the tests call it any number
+// of times, also while a start is still on its way.
 async function StartAudio() {
+    if (state.opening) await state.opening;
     if (state.context) {
-        if (state.context.state === 'running') await state.context.suspend();
-        else await state.context.resume();
+        if (state.context.state !== 'running') await state.context.resume();
         UpdateAudioButton();
         return;
     }
+    state.opening = OpenAudio();
+    try {
+        await state.opening;
+    } finally {
+        state.opening = null;
+    }
+}
+
+// A new audio context at the patch's rate with the worklet on the patch.
+async function OpenAudio() {
     const context = new AudioContext({ sampleRate: state.info.sample_rate, latencyHint: 'interactive' });
     state.context = context;
     await context.audioWorklet.addModule('worklet.js');
@@ -376,6 +389,16 @@ async function StartAudio() {
     await context.resume();
     context.onstatechange = UpdateAudioButton;
     UpdateAudioButton();
+}
+
+// The audio button: stops running audio, else starts it.
+async function ToggleAudio() {
+    if (state.context && state.context.state === 'running') {
+        await state.context.suspend();
+        UpdateAudioButton();
+        return;
+    }
+    await StartAudio();
 }
 
 function UpdateAudioButton() {
@@ -436,8 +459,15 @@ function GateModules() {
 function Note(note, velocity) {
     // A key before the audio runs starts it and plays once it runs.
     if (!state.node) {
-        state.starting = state.starting || StartAudio();
-        state.starting.then(() => Note(note, velocity));
+        state.starting =
+            state.starting ||
+            StartAudio().finally(() => {
+                state.starting = null;
+            });
+        // Played once the audio runs; a start that failed drops the note.
+        state.starting.then(() => {
+            if (state.node) Note(note, velocity);
+        });
         return;
     }
     const modules = GateModules();
@@ -523,18 +553,27 @@ async function RenderOffline(text, blockSize = 0) {
 }
 
 // ---- Start -------------------------------------------------------------------------------
+// Loads a demo patch, a page patch or one module; answers (a promise of)
+// whether the patch was taken, once it is loaded.
 function ChoosePatch(value) {
     const [kind, name] = value.split(':');
     $('patch-select').value = value;
     if (kind === 'example') {
-        fetch(`examples/${name}.json`)
-            .then((r) => r.text())
-            .then((text) => LoadPatchText(text, `${name}.json`));
-    } else if (kind === 'page') {
-        LoadPatchText(JSON.stringify(PagePatches[name].patch, null, 2), `${name}.json`);
-    } else if (kind === 'module') {
-        LoadPatchText(JSON.stringify(ModulePatch(state.modules.get(name)), null, 2), `${name}.json`);
+        return fetch(`examples/${name}.json`)
+            .then((r) => {
+                if (!r.ok) throw new Error(`examples/${name}.json: ${r.status} ${r.statusText}`);
+                return r.text();
+            })
+            .then((text) => LoadPatchText(text, `${name}.json`))
+            .catch((error) => {
+                ShowMessage(error.message, true);
+                return false;
+            });
     }
+    if (kind === 'page') return Promise.resolve(LoadPatchText(JSON.stringify(PagePatches[name].patch, null, 2), `${name}.json`));
+    if (kind === 'module')
+        return Promise.resolve(LoadPatchText(JSON.stringify(ModulePatch(state.modules.get(name)), null, 2), `${name}.json`));
+    return Promise.resolve(false);
 }
 
 // URL parameters: patch=<choice> (e.g. example:koptra-scope, module:vimbel,
@@ -587,15 +626,16 @@ async function Main() {
     const params = new URLSearchParams(location.search);
     const choice = params.get('patch') || 'page:voice';
     select.value = choice;
-    if (choice.startsWith('example:')) {
-        const name = choice.slice(8);
-        LoadPatchText(await (await fetch(`examples/${name}.json`)).text(), `${name}.json`);
-    } else ChoosePatch(choice);
-    if (!state.mirror) ChoosePatch('page:voice');
+    try {
+        await ChoosePatch(choice);
+    } catch (error) {
+        ShowMessage(`URL parameter patch=${choice}: ${error.message}`, true);
+    }
+    if (!state.mirror) await ChoosePatch('page:voice');
     ApplyUrlSettings(params);
 
     select.addEventListener('change', () => ChoosePatch(select.value));
-    $('audio-button').addEventListener('click', StartAudio);
+    $('audio-button').addEventListener('click', ToggleAudio);
     $('add-button').addEventListener('click', AddModule);
     $('save-button').addEventListener('click', () => Download(state.engine.Patch(state.mirror), `${state.patchName}.json`, 'application/json'));
     $('render-button').addEventListener('click', RenderWav);
