@@ -151,9 +151,11 @@ VoiceLayout VoiceLayoutOf(const VoiceDesign& design, std::vector<PluginLayout> s
             add(std::move(port), {static_cast<int32_t>(s), static_cast<int32_t>(i)});
         }
         for (const PortGroup& group : layout.groups) plugin.groups.push_back({stage.prefix + group.symbol, group.name});
-        for (const auto& [name, value] : stage.defaults)
+        for (const auto& setting : stage.defaults) {
+            const std::string& name = setting.first;
             if (!std::any_of(pins.begin(), pins.end(), [&](const auto& pin) { return pin.second == name; }))
                 throw Lv2Error("voice '" + design.id + "': no control '" + name + "' on '" + stage.module + "'");
+        }
     }
     for (const VoiceWire& wire : design.wires) {
         const auto from = static_cast<size_t>(wire.from_stage);

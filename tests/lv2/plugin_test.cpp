@@ -360,7 +360,7 @@ TEST(Lv2PanelQueue, KeepsOrderAndItsBound)
 {
     vorla::lv2::PanelQueue queue;
     queue.Reserve(100);
-    std::vector<uint8_t> bytes(64);
+    std::vector<uint8_t> bytes(100);  // room for the longest push
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);
     std::vector<std::pair<uint32_t, uint32_t>> expected;  // tag, length, in queue order
     uint32_t tag = 0;
