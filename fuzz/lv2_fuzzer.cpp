@@ -32,6 +32,7 @@
 #include "module_profile.h"
 #include "panel_message.h"
 #include "port_map.h"
+#include "voice_layout.h"
 
 namespace {
 
@@ -61,14 +62,27 @@ const Bundle& LoadBundle()
             std::abort();
         }
         b.descriptor = reinterpret_cast<const LV2_Descriptor* (*)(uint32_t)>(dlsym(binary, "lv2_descriptor"));
+        // The modules' own plug-ins first, then the ready-made voices made of them.
+        std::map<std::string, PluginLayout> modules;
         for (uint32_t i = 0; b.descriptor != nullptr && b.descriptor(i) != nullptr; ++i) {
+            if (vorla::lv2::FindVoiceDesign(b.descriptor(i)->URI) != nullptr) continue;
             const std::string module = b.descriptor(i)->URI + std::strlen(vorla::lv2::VORLA_LV2_URI_PREFIX);
             static std::map<std::string, std::unique_ptr<vorla::host::ModuleLibrary>> libraries;
             auto& library = libraries[module];
             library = std::make_unique<vorla::host::ModuleLibrary>(
                 VORLA_FUZZ_LV2_BUNDLE "/" + module + VORLA_PLUGIN_SUFFIX, vorla::host::SymbolBinding::kAtFirstCall);
             const vorla::host::ModuleInstance described(*library);
-            b.layouts.push_back(vorla::lv2::LayoutOf(module, *library, described));
+            modules[module] = vorla::lv2::LayoutOf(module, *library, described);
+        }
+        for (uint32_t i = 0; b.descriptor != nullptr && b.descriptor(i) != nullptr; ++i) {
+            const vorla::lv2::VoiceDesign* design = vorla::lv2::FindVoiceDesign(b.descriptor(i)->URI);
+            if (design == nullptr) {
+                b.layouts.push_back(modules.at(b.descriptor(i)->URI + std::strlen(vorla::lv2::VORLA_LV2_URI_PREFIX)));
+                continue;
+            }
+            std::vector<PluginLayout> stages;
+            for (const vorla::lv2::VoiceStage& stage : design->stages) stages.push_back(modules.at(stage.module));
+            b.layouts.push_back(vorla::lv2::VoiceLayoutOf(*design, std::move(stages)).plugin);
         }
         if (b.layouts.empty()) {
             std::fprintf(stderr, "the LV2 binary describes no plug-in\n");

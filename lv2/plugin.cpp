@@ -48,8 +48,15 @@ Plugin::Plugin(const std::string& module, double sample_rate, const std::string&
 {
     if (!(sample_rate > 0.0) || sample_rate > 1.0e7) throw Lv2Error("sample rate out of range for '" + module + "'");
     // A copy of the module library of its own: instances share no global.
+    // The fuzzers' build shares one load instead: the fuzzer keeps writing the
+    // coverage counters of every library it has seen, also of an unloaded copy.
+#if defined(VORLA_LV2_SHARED_MODULE_LIBRARIES)
+    constexpr host::LibraryCopy kCopy = host::LibraryCopy::kShared;
+#else
+    constexpr host::LibraryCopy kCopy = host::LibraryCopy::kPrivate;
+#endif
     m_library = std::make_unique<host::ModuleLibrary>(LibraryPath(bundle_path, module),
-                                                      host::SymbolBinding::kAtFirstCall, host::LibraryCopy::kPrivate);
+                                                      host::SymbolBinding::kAtFirstCall, kCopy);
     {
         const host::ModuleInstance described(*m_library);
         m_layout = LayoutOf(module, *m_library, described);
